@@ -1,0 +1,19 @@
+// How the reference host presents itself to a module: as Layout, as the modeler or as a render
+// node, told through the "System ID" and "Product Info" words.
+#pragma once
+
+#include <cstdint>
+
+namespace refhost {
+
+enum class HostMode { Layout, Modeler, RenderNode };
+
+// The "System ID" word: the application type sits in the high nibble (0x00000000 Layout,
+// 0x10000000 modeler, 0x20000000 render node); the low bits carry a serial number of 0.
+std::uint32_t systemIdWord(HostMode mode);
+
+// The "Product Info" word: product in bits 0-3, build in bits 4-15, minor version in bits 16-19,
+// major version in bits 20-23. The reference host reports product 1, version 9.6, build 1.
+std::uint32_t productInfoWord();
+
+}  // namespace refhost
