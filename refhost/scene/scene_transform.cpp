@@ -1,0 +1,66 @@
+#include "refhost/scene/scene_transform.h"
+
+#include <vector>
+
+#include "refhost/scene/scene.h"
+
+namespace refhost {
+
+namespace {
+
+Matrix34 ownMatrix(const Item& it, double time) {
+    Vec3 pos = it.motion.position(time);
+    Vec3 rot = it.motion.rotation(time);
+    Vec3 scl = it.motion.scale(time);
+    return Matrix34::translation(pos) * Matrix34::rotationHpb(rot.x, rot.y, rot.z) *
+           Matrix34::scaling(scl) * Matrix34::translation(-it.pivot);
+}
+
+} // namespace
+
+std::optional<Matrix34> localMatrix(const Scene& scene, ItemId id, double time) {
+    const Item* it = scene.item(id);
+    if (!it) return std::nullopt;
+    return ownMatrix(*it, time);
+}
+
+std::optional<Matrix34> worldMatrix(const Scene& scene, ItemId id, double time) {
+    const Item* it = scene.item(id);
+    if (!it) return std::nullopt;
+    // Gather the chain up to the root; bounded by the item count even if a hierarchy were
+    // damaged (setParent refuses cycles).
+    std::vector<const Item*> chain;
+    std::size_t limit = scene.itemCount();
+    for (const Item* p = it; p && chain.size() < limit; p = scene.item(p->parent))
+        chain.push_back(p);
+    Matrix34 world;
+    for (auto i = chain.rbegin(); i != chain.rend(); ++i)
+        world = world * ownMatrix(**i, time);
+    return world;
+}
+
+std::optional<Vec3> itemParam(const Scene& scene, ItemId id, ItemParam param, double time) {
+    const Item* it = scene.item(id);
+    if (!it) return std::nullopt;
+    switch (param) {
+    case ItemParam::Position:
+        return it->motion.position(time);
+    case ItemParam::Rotation:
+        return it->motion.rotation(time);
+    case ItemParam::Scale:
+        return it->motion.scale(time);
+    case ItemParam::Pivot:
+        return it->pivot;
+    case ItemParam::WorldPosition:
+        return worldMatrix(scene, id, time)->transformPoint(it->pivot);
+    case ItemParam::Right:
+        return worldMatrix(scene, id, time)->column(0);
+    case ItemParam::Up:
+        return worldMatrix(scene, id, time)->column(1);
+    case ItemParam::Forward:
+        return worldMatrix(scene, id, time)->column(2);
+    }
+    return std::nullopt;
+}
+
+} // namespace refhost

@@ -1,0 +1,121 @@
+#include "refhost/scene/scene_transform.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "refhost/scene/frozen_mesh.h"
+#include "refhost/scene/scene_builder.h"
+
+namespace refhost {
+namespace {
+
+constexpr double kQuarter = std::numbers::pi / 2;
+
+void expectVec(const std::optional<Vec3>& v, Vec3 e, const std::string& what) {
+    ASSERT_TRUE(v.has_value()) << what;
+    EXPECT_NEAR(v->x, e.x, 1e-12) << what;
+    EXPECT_NEAR(v->y, e.y, 1e-12) << what;
+    EXPECT_NEAR(v->z, e.z, 1e-12) << what;
+}
+
+struct AxisCase {
+    std::string name;
+    Vec3 position, rotation, scale;
+    Vec3 right, up, forward;
+};
+
+class AxisTest : public ::testing::TestWithParam<AxisCase> {};
+
+TEST_P(AxisTest, WorldAxesAndPosition) {
+    const AxisCase& c = GetParam();
+    SceneBuilder b;
+    ItemId id = b.null("N").position(c.position).rotation(c.rotation).scale(c.scale);
+    Scene s = b.build();
+    expectVec(itemParam(s, id, ItemParam::Right, 0), c.right, "right");
+    expectVec(itemParam(s, id, ItemParam::Up, 0), c.up, "up");
+    expectVec(itemParam(s, id, ItemParam::Forward, 0), c.forward, "forward");
+    expectVec(itemParam(s, id, ItemParam::WorldPosition, 0), c.position, "world position");
+    expectVec(itemParam(s, id, ItemParam::Position, 0), c.position, "position");
+    expectVec(itemParam(s, id, ItemParam::Rotation, 0), c.rotation, "rotation");
+    expectVec(itemParam(s, id, ItemParam::Scale, 0), c.scale, "scale");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, AxisTest,
+    ::testing::Values(
+        AxisCase{"Identity", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        AxisCase{
+            "Heading", {0, 0, 0}, {kQuarter, 0, 0}, {1, 1, 1}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        AxisCase{"Pitch", {0, 0, 0}, {0, kQuarter, 0}, {1, 1, 1}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        AxisCase{"Bank", {0, 0, 0}, {0, 0, kQuarter}, {1, 1, 1}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+        // Ry(h) Rx(p): pitch acts first, so up = Ry(90)(0, 0, 1) = (1, 0, 0).
+        AxisCase{"HeadingThenPitch",
+                 {0, 0, 0},
+                 {kQuarter, kQuarter, 0},
+                 {1, 1, 1},
+                 {0, 0, -1},
+                 {1, 0, 0},
+                 {0, -1, 0}},
+        AxisCase{
+            "ScaleIncluded", {0, 0, 0}, {0, 0, 0}, {2, 3, 4}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SceneTransform, ChildFollowsRotatedParent) {
+    SceneBuilder b;
+    ItemId parent = b.null("P").position({1, 0, 0}).rotation({kQuarter, 0, 0}).scale({2, 2, 2});
+    ItemId child = b.null("C").parent(parent).position({0, 0, 1});
+    Scene s = b.build();
+    // Parent maps the child's local (0, 0, 1) through scale 2 and heading 90 deg: (2, 0, 0).
+    expectVec(itemParam(s, child, ItemParam::WorldPosition, 0), {3, 0, 0}, "world position");
+    expectVec(itemParam(s, child, ItemParam::Position, 0), {0, 0, 1}, "local position");
+    expectVec(itemParam(s, child, ItemParam::Right, 0), {0, 0, -2}, "right");
+}
+
+TEST(SceneTransform, PivotIsTheRotationCentre) {
+    SceneBuilder b;
+    ItemId id =
+        b.object("O", unitCube()).pivot({0, 1, 0}).position({0, 1, 0}).rotation({0, kQuarter, 0});
+    Scene s = b.build();
+    expectVec(itemParam(s, id, ItemParam::WorldPosition, 0), {0, 1, 0}, "pivot in world");
+    expectVec(itemParam(s, id, ItemParam::Pivot, 0), {0, 1, 0}, "pivot");
+    // Rest point (0, 2, 0) is 1 above the pivot; pitch 90 deg turns +Y into +Z.
+    Vec3 p = pointWorldPosition(s, id, MeshPoint{0, 2, 0}, 0);
+    EXPECT_NEAR(p.x, 0, 1e-12);
+    EXPECT_NEAR(p.y, 1, 1e-12);
+    EXPECT_NEAR(p.z, 1, 1e-12);
+}
+
+TEST(SceneTransform, AnimatedPositionAtAnyTime) {
+    SceneBuilder b;
+    ItemId id = b.null("N")
+                    .key(Channel::PositionX, Key::linear(0, 0))
+                    .key(Channel::PositionX, Key::linear(1, 10));
+    Scene s = b.build();
+    expectVec(itemParam(s, id, ItemParam::WorldPosition, 0.25), {2.5, 0, 0}, "t=0.25");
+    expectVec(itemParam(s, id, ItemParam::WorldPosition, 3), {10, 0, 0}, "after last key");
+}
+
+TEST(SceneTransform, WorldPointsOfAMovedCube) {
+    SceneBuilder b;
+    ItemId id = b.object("Cube", unitCube(2.0)).position({10, 0, 0});
+    Scene s = b.build();
+    auto mesh = frozenMesh(*s.item(id));
+    ASSERT_NE(mesh, nullptr);
+    auto world = worldPoints(s, id, *mesh, 0);
+    ASSERT_EQ(world.size(), 8u);
+    EXPECT_EQ(world[0], (Vec3{9, -1, -1}));
+    EXPECT_EQ(world[7], (Vec3{11, 1, 1}));
+}
+
+TEST(SceneTransform, UnknownItemsAnswerNothing) {
+    Scene s;
+    EXPECT_FALSE(worldMatrix(s, 0x10000000u, 0).has_value());
+    EXPECT_FALSE(localMatrix(s, kNullItem, 0).has_value());
+    EXPECT_FALSE(itemParam(s, 0x30000004u, ItemParam::Right, 0).has_value());
+}
+
+} // namespace
+} // namespace refhost
