@@ -16,4 +16,11 @@ std::uint32_t systemIdWord(HostMode mode);
 // major version in bits 20-23. The reference host reports product 1, version 9.6, build 1.
 std::uint32_t productInfoWord();
 
-}  // namespace refhost
+// The "Locale Info" word: the language of the host's texts in the low 16 bits (a Windows language
+// ID). The reference host speaks English (0x0409).
+std::uint32_t localeInfoWord();
+
+// "Layout", "Modeler" or "RenderNode", for messages and test names.
+const char* hostModeName(HostMode mode);
+
+} // namespace refhost

@@ -189,8 +189,9 @@ Instance HandlerServer::create(void* context) const {
     const detail::ServerTables& t = *tables_;
     LWError error = nullptr;
     LWInstance instance = t.inst.create(t.inst.priv, context, &error);
+    // A refused create leaves nothing behind in the module (it gives back what it acquired), so
+    // there is no instance to destroy.
     if (instance == nullptr) {
-        t.inst.destroy(nullptr);
         throw LoaderError(t.module->path + ": " + t.label() + " could not create an instance: " +
                           (error != nullptr ? error : "no reason given"));
     }

@@ -92,9 +92,9 @@ public:
     int version() const;
 
     // Creates an instance with the class's context (the item ID for custom objects, else null).
-    // When the module's create returns null the host still calls destroy with null, so the module
-    // can give back what it took for the failed instance; then LoaderError carries the module's
-    // error text and the server's name.
+    // When the module's create returns null there is no instance and nothing is destroyed (a
+    // module gives back what it took for a refused create itself); LoaderError carries the
+    // module's error text and the server's name.
     Instance create(void* context = nullptr) const;
 
     // The raw tables, for hosts that drive the module directly. Valid while this server lives.

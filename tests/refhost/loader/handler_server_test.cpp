@@ -95,7 +95,7 @@ TEST_F(ProbeServer, LoadsSavesAndCopiesThroughTheHostStates) {
     EXPECT_THROW(v.copyFrom(a), LoaderError); // instances of different servers
 }
 
-TEST_F(ProbeServer, ACreateFailureCarriesTheModulesTextAndStillCallsDestroy) {
+TEST_F(ProbeServer, ACreateFailureCarriesTheModulesTextAndDestroysNothing) {
     try {
         custom.create(reinterpret_cast<void*>(0xBAD));
         FAIL() << "create succeeded";
@@ -103,8 +103,7 @@ TEST_F(ProbeServer, ACreateFailureCarriesTheModulesTextAndStillCallsDestroy) {
         EXPECT_THAT(e.what(), HasSubstr("CustomObjHandler \"Probe\""));
         EXPECT_THAT(e.what(), HasSubstr("Probe refuses this context"));
     }
-    ASSERT_FALSE(messages.messages().empty());
-    EXPECT_EQ(messages.messages().back().line2, "destroy(null)");
+    for (const auto& m : messages.messages()) EXPECT_NE(m.line2, "destroy(null)");
 }
 
 TEST_F(ProbeServer, VolumetricInstancesEvaluateWithTheirOwnSignature) {

@@ -1,0 +1,194 @@
+#include "refhost/services/minimal_services.h"
+
+#include <cstring>
+
+#include "framework/host/lwenvel.h"
+#include "framework/host/lwglobsrv.h"
+#include "framework/host/lwhost.h"
+#include "framework/host/lwimage.h"
+#include "framework/host/lwmodule.h"
+#include "framework/host/lwpanel.h"
+#include "framework/host/lwprtcl.h"
+#include "framework/host/lwraster.h"
+#include "framework/host/lwrender.h"
+#include "framework/host/lwsurf.h"
+#include "framework/host/lwtxtr.h"
+#include "framework/host/lwvparm.h"
+#include "framework/host/lwxpanel.h"
+#include "refhost/services/service_host.h"
+#include "refhost/services/zero_stub.h"
+
+namespace refhost {
+
+namespace {
+
+// A table of type T with every listed function slot pointed at its neutral stand-in.
+template <typename T, typename... M> T stubTable(M T::*... members) {
+    T t{};
+    (stubOut(t.*members), ...);
+    return t;
+}
+
+// Stands in for the user-interface services the module acquires but never calls: distinct,
+// non-null, never read.
+struct OpaqueTable {
+    void* reserved[8] = {};
+};
+OpaqueTable fileRequest2, fileRequest, fileTypePattern, previewFuncs, shelfFuncs, surfaceEditor,
+    textureEditor;
+
+using CI = LWChannelInfo;
+LWChannelInfo channelInfo =
+    stubTable<CI>(&CI::nextGroup, &CI::nextChannel, &CI::groupName, &CI::channelName,
+                  &CI::groupParent, &CI::channelType, &CI::channelEvaluate, &CI::channelEnvelope);
+
+using DR = DynaReqFuncs;
+DynaReqFuncs dynaRequest = stubTable<DR>(&DR::create, &DR::destroy, &DR::post);
+
+int dynaConvert(const DynaValue*, DynaValue*, const void*) {
+    return 0;
+}
+
+using EF = LWEnvelopeFuncs;
+LWEnvelopeFuncs envelopeFuncs = stubTable<EF>(
+    &EF::create, &EF::destroy, &EF::createGroup, &EF::destroyGroup, &EF::copy, &EF::load, &EF::save,
+    &EF::evaluate, &EF::edit, &EF::envAge, &EF::createKey, &EF::destroyKey, &EF::findKey,
+    &EF::nextKey, &EF::prevKey, &EF::keySet, &EF::keyGet, &EF::setEnvEvent, &EF::egSet, &EF::egGet);
+
+using FI = LWFileIOFuncs;
+LWFileIOFuncs fileIO = stubTable<FI>(&FI::openLoad, &FI::closeLoad, &FI::openSave, &FI::closeSave);
+
+using IL = LWImageList;
+LWImageList imageList =
+    stubTable<IL>(&IL::first, &IL::next, &IL::load, &IL::name, &IL::filename, &IL::isColor,
+                  &IL::size, &IL::luma, &IL::RGB, &IL::alpha, &IL::hdrRGB);
+LWImageUtil imageUtil{};
+
+using SF = LWSurfaceFuncs;
+LWSurfaceFuncs surfaceFuncs = stubTable<SF>(
+    &SF::first, &SF::next, &SF::byName, &SF::byObject, &SF::name, &SF::sceneObject, &SF::getInt,
+    &SF::getFlt, &SF::getEnv, &SF::getTex, &SF::getImg, &SF::getColorVMap);
+
+using TF = LWTextureFuncs;
+LWTextureFuncs textureFuncs = stubTable<TF>(&TF::evaluate, &TF::gradient, &TF::name);
+
+void initMP(LWMicropol* mp) {
+    if (!mp) return;
+    std::memset(static_cast<void*>(mp), 0, sizeof *mp);
+    for (int i = 0; i < 3; ++i) {
+        mp->oScl[i] = 1.0;
+        mp->oXfrm[i * 4] = 1.0;
+        mp->wXfrm[i * 4] = 1.0;
+    }
+    mp->cosine = 1.0;
+}
+
+LWVParmFuncs makeVParmFuncs() {
+    using VP = LWVParmFuncs;
+    VP t = stubTable<VP>(&VP::create, &VP::destroy, &VP::setup, &VP::copy, &VP::load, &VP::save,
+                         &VP::getVal, &VP::setVal, &VP::getState, &VP::setState);
+    t.initMP = initMP;
+    return t;
+}
+LWVParmFuncs vparmFuncs = makeVParmFuncs();
+
+using BI = LWBoneInfo;
+LWBoneInfo boneInfo = stubTable<BI>(&BI::flags, &BI::restParam, &BI::restLength, &BI::limits,
+                                    &BI::weightMap, &BI::strength, &BI::falloff);
+
+using GP = LWGlobalPool;
+LWGlobalPool globalPool =
+    stubTable<GP>(&GP::first, &GP::next, &GP::ID, &GP::size, &GP::find, &GP::create);
+
+using PS = LWPSysFuncs;
+LWPSysFuncs particleFuncs = stubTable<PS>(
+    &PS::create, &PS::destroy, &PS::init, &PS::cleanup, &PS::load, &PS::save, &PS::getPCount,
+    &PS::attach, &PS::detach, &PS::getPSys, &PS::addBuf, &PS::getBufID, &PS::setBufData,
+    &PS::getBufData, &PS::addParticle, &PS::setParticle, &PS::getParticle, &PS::remParticle);
+
+int commandFunc(const char*) {
+    return 0;
+}
+
+const char* directoryInfo(const char* kind) {
+    ServiceHost* host = ServiceHost::current();
+    return host && kind ? host->directory(kind) : nullptr;
+}
+
+// The picker is cancelled at once.
+int colorPicker(int version, LWColorPickLocal* local) {
+    if (version != LWCOLORPICK_VERSION) return AFUNC_BADVERSION;
+    if (!local) return AFUNC_BADLOCAL;
+    local->result = 0;
+    return AFUNC_OK;
+}
+
+using DF = LWDrawFuncs;
+LWDrawFuncs drawFuncs = stubTable<DF>(
+    &DF::drawPixel, &DF::drawRGBPixel, &DF::drawLine, &DF::drawBox, &DF::drawRGBBox,
+    &DF::drawBorder, &DF::textWidth, &DF::textHeight, &DF::dispMetrics, &DF::drawText);
+
+LWPanelFuncs makePanelFuncs() {
+    using PF = LWPanelFuncs;
+    PF t = stubTable<PF>(&PF::create, &PF::destroy, &PF::open, &PF::handle, &PF::draw, &PF::close,
+                         &PF::get, &PF::set, &PF::addControl, &PF::nextControl, &PF::ctlGet,
+                         &PF::ctlSet, &PF::ctlDraw);
+    t.drawFuncs = &drawFuncs;
+    t.version = 1;
+    return t;
+}
+LWPanelFuncs panelFuncs = makePanelFuncs();
+
+using RF = LWRasterFuncs;
+LWRasterFuncs rasterFuncs = stubTable<RF>(
+    &RF::create, &RF::destroy, &RF::drawPixel, &RF::drawRGBPixel, &RF::drawLine, &RF::drawBox,
+    &RF::drawRGBBox, &RF::eraseBox, &RF::drawBorder, &RF::drawText, &RF::blitPanel);
+
+LWXPanelFuncs makeXPanelFuncs() {
+    using XF = LWXPanelFuncs;
+    XF t = stubTable<XF>(&XF::create, &XF::destroy, &XF::describe, &XF::hint, &XF::getData,
+                         &XF::setData, &XF::formSet, &XF::formGet, &XF::viewInst, &XF::viewRefresh,
+                         &XF::post, &XF::open, &XF::close);
+    t.version = 1;
+    return t;
+}
+LWXPanelFuncs xpanelFuncs = makeXPanelFuncs();
+
+template <typename F> void* functionService(F* fn) {
+    return reinterpret_cast<void*>(fn);
+}
+
+} // namespace
+
+void registerMinimalServices(ServiceHost& host) {
+    host.setService("Channel Info 2", &channelInfo);
+    host.setService("Directory Info", functionService(&directoryInfo));
+    host.setService("LWM: Dynamic Conversion", functionService(&dynaConvert));
+    host.setService("LWM: Dynamic Request 2", &dynaRequest);
+    host.setService("Animation Envelopes", &envelopeFuncs);
+    host.setService("File IO", &fileIO);
+    host.setService("LW Image List 3", &imageList);
+    host.setService("Image Utility", &imageUtil);
+    host.setService("Surface Functions 2", &surfaceFuncs);
+    host.setService("Texture Functions 2", &textureFuncs);
+    host.setService("LWVParmFuncs 2", &vparmFuncs);
+
+    host.setService("Color Picker", functionService(&colorPicker));
+    host.setService("File Request 2", &fileRequest2);
+    host.setService("File Request", &fileRequest);
+    host.setService("File Type Pattern", &fileTypePattern);
+    host.setService("LWPanelServices", &panelFuncs);
+    host.setService("Preview Functions", &previewFuncs);
+    host.setService("RasterServices", &rasterFuncs);
+    host.setService("LWShelfFuncs", &shelfFuncs);
+    host.setService("SurfaceEditor Functions", &surfaceEditor);
+    host.setService("Texture Editor 2", &textureEditor);
+    host.setService("LWXPanel", &xpanelFuncs);
+
+    host.setService("LW Bone Info 3", &boneInfo);
+    host.setService("Global Memory", &globalPool);
+    host.setService("Particle Services", &particleFuncs);
+    host.setService("LW Command Interface", functionService(&commandFunc));
+}
+
+} // namespace refhost

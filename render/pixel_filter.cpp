@@ -1,0 +1,38 @@
+#include "render/pixel_filter.h"
+
+#include "framework/host/lwhandler.h"
+#include "framework/host_services.h"
+#include "framework/lwp_dispatch.h"
+#include "framework/server_registration.h"
+
+namespace varnix {
+
+LWError PixelFilter::init(int) {
+    passIndex_ = -1;
+    return nullptr;
+}
+
+void PixelFilter::cleanup() {
+    passIndex_ = -1;
+}
+
+LWError PixelFilter::newTime(LWFrame, LWTime) {
+    ++passIndex_;
+    const LWSceneInfo* scene = hostServices.sceneInfo;
+    if (scene && passIndex_ == scene->maxSamplesPerPixel) passIndex_ = 0;
+    return nullptr;
+}
+
+void PixelFilter::evaluate(const LWPixelAccess*) {}
+
+namespace {
+
+int activatePixelFilter(int version, GlobalFunc* global, void* local, void* /*serverData*/) {
+    return activateHandler<PixelFilter>(version, global, local);
+}
+
+VARNIX_REGISTER_SERVERS(VARNIX_ORDER_PIXEL_FILTER)
+pixelFilterServer(LWPIXELFILTER_HCLASS, activatePixelFilter);
+
+} // namespace
+} // namespace varnix

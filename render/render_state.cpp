@@ -1,0 +1,72 @@
+#include "render/render_state.h"
+
+#include "framework/host_services.h"
+
+#include <algorithm>
+
+namespace varnix {
+
+LWPMutex renderMutex;
+LiveRegistry<OstrelInstanceObject> instancerRegistry;
+LiveRegistry<TintShader> tintShaderRegistry;
+LWTime setsTime = -1.0;
+int justCastShadows = 0;
+int pixelFilterNesting = 0;
+
+template <class T> void LiveRegistry<T>::add(T* object) {
+    LWPMutexGuard guard(&renderMutex);
+    addUnlocked(object);
+}
+
+template <class T> void LiveRegistry<T>::remove(T* object) noexcept {
+    // Destructors call this; a destructor must not throw. Without the mutex service no render
+    // thread can be running, so the list is changed without the lock.
+    if (!hostServices.mtUtil) {
+        removeUnlocked(object);
+        return;
+    }
+    LWPMutexGuard guard(&renderMutex);
+    removeUnlocked(object);
+}
+
+template <class T> bool LiveRegistry<T>::contains(const T* object) const {
+    return std::find(entries_.begin(), entries_.end(), object) != entries_.end();
+}
+
+template <class T> void LiveRegistry<T>::addUnlocked(T* object) {
+    if (!object || contains(object)) return;
+    entries_.push_back(object);
+}
+
+template <class T> void LiveRegistry<T>::removeUnlocked(T* object) noexcept {
+    auto it = std::find(entries_.begin(), entries_.end(), object);
+    if (it != entries_.end()) entries_.erase(it);
+}
+
+template class LiveRegistry<OstrelInstanceObject>;
+template class LiveRegistry<TintShader>;
+
+void addInstancer(OstrelInstanceObject* instancer) {
+    instancerRegistry.add(instancer);
+}
+void removeInstancer(OstrelInstanceObject* instancer) noexcept {
+    instancerRegistry.remove(instancer);
+}
+void addTintShader(TintShader* shader) {
+    tintShaderRegistry.add(shader);
+}
+void removeTintShader(TintShader* shader) noexcept {
+    tintShaderRegistry.remove(shader);
+}
+
+void releaseSets() {
+    // Seam: the three instance sets and the representative geometry cache do not exist yet.
+    // When they do, this deletes the sets, sets them to null and clears the cache.
+}
+
+void buildSets() {
+    // Seam: building the three instance sets from every registered instancer's getNodes is not
+    // written yet; until then no instance is rendered.
+}
+
+} // namespace varnix

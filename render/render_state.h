@@ -1,0 +1,80 @@
+// The renderer's module-wide state: the live instancers and tint shaders, the render mutex, the
+// time of the current instance sets, the "Just Cast Shadows" option and the pixel filter's
+// nesting count.
+//
+// `renderMutex` guards both registries, the instance sets and their time, and
+// `pixelFilterNesting`. Registries hold non-owning pointers: objects add themselves at the end of
+// their constructor and remove themselves at the start of their destructor.
+#pragma once
+
+#include "framework/host/lwtypes.h"
+#include "framework/lwp_mutex.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace varnix {
+
+class OstrelInstanceObject;
+class TintShader;
+
+// The module's one lock in use.
+extern LWPMutex renderMutex;
+
+// A growable list of live objects without duplicates; removal keeps the order of the others.
+// `add` and `remove` take `renderMutex` themselves; readers (`size`, `at`, iteration) must hold it.
+template <class T> class LiveRegistry {
+public:
+    LiveRegistry() { entries_.reserve(4); }
+
+    // Appends `object` unless it is already listed. May throw PluginException when the host's
+    // mutex service is not acquired.
+    void add(T* object);
+    // Removes `object` if listed. Never throws: without the host's mutex service there are no
+    // render threads, so the list is changed unlocked.
+    void remove(T* object) noexcept;
+    bool contains(const T* object) const;
+
+    std::size_t size() const { return entries_.size(); }
+    T* at(std::size_t i) const { return entries_[i]; }
+    typename std::vector<T*>::const_iterator begin() const { return entries_.begin(); }
+    typename std::vector<T*>::const_iterator end() const { return entries_.end(); }
+
+private:
+    void addUnlocked(T* object);
+    void removeUnlocked(T* object) noexcept;
+
+    std::vector<T*> entries_;
+};
+
+extern LiveRegistry<OstrelInstanceObject> instancerRegistry;
+extern LiveRegistry<TintShader> tintShaderRegistry;
+
+// The same as instancerRegistry.add/remove and tintShaderRegistry.add/remove.
+void addInstancer(OstrelInstanceObject* instancer);
+void removeInstancer(OstrelInstanceObject* instancer) noexcept;
+void addTintShader(TintShader* shader);
+void removeTintShader(TintShader* shader) noexcept;
+
+// Deletes the three instance sets and clears the representative geometry cache; caller holds
+// renderMutex. NOT WRITTEN YET: the sets do not exist yet, so this does nothing.
+void releaseSets();
+// Builds the three instance sets for the current time unless they exist; takes renderMutex.
+// NOT WRITTEN YET: does nothing, so no instance is rendered.
+void buildSets();
+
+// Time (seconds) of the current instance sets; negative when there are none. Under renderMutex.
+extern LWTime setsTime;
+// Module-wide "Just Cast Shadows" option (0 or 1), saved with the volumetric handler as "SHAD".
+extern int justCastShadows;
+// Above zero while the pixel filter shades, so that the volumetric handler ignores rays. Under
+// renderMutex.
+extern int pixelFilterNesting;
+
+} // namespace varnix
+
+namespace varnix {
+// Defined in render_state.cpp for the two kinds of live object.
+extern template class LiveRegistry<OstrelInstanceObject>;
+extern template class LiveRegistry<TintShader>;
+} // namespace varnix

@@ -1,0 +1,51 @@
+#include "render/volumetric_handler.h"
+
+#include "framework/host/lwhandler.h"
+#include "framework/lwp_dispatch.h"
+#include "framework/server_registration.h"
+#include "render/render_state.h"
+
+namespace varnix {
+
+VolumetricHandler::VolumetricHandler(void* context) : LWPVolumetric(context) {
+    justCastShadows = 0;
+    registry_.addChunk("SHAD", &justCastShadows, ChunkKind::integer);
+}
+
+void VolumetricHandler::cleanup() {
+    LWPMutexGuard guard(&renderMutex);
+    releaseSets();
+    setsTime = -1.0;
+}
+
+LWError VolumetricHandler::newTime(LWFrame, LWTime time) {
+    {
+        LWPMutexGuard guard(&renderMutex);
+        if (!(time == setsTime)) { // also true for a NaN time
+            releaseSets();
+            setsTime = time;
+        }
+    }
+    buildSets();
+    return nullptr;
+}
+
+void VolumetricHandler::changeID(const LWItemID*) {
+    cleanup();
+}
+
+double VolumetricHandler::evaluate(LWVolumeAccess*) {
+    return 0.0;
+}
+
+namespace {
+
+int activateVolumetric(int version, GlobalFunc* global, void* local, void* /*serverData*/) {
+    return activateHandler<VolumetricHandler>(version, global, local);
+}
+
+VARNIX_REGISTER_SERVERS(VARNIX_ORDER_VOLUMETRIC)
+volumetricServer(LWVOLUMETRIC_HCLASS, activateVolumetric);
+
+} // namespace
+} // namespace varnix

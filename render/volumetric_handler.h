@@ -1,0 +1,32 @@
+// The renderer's volumetric handler: answers the host's rays with the instances, and owns the
+// lifetime of the per-frame instance sets (newTime builds, cleanup releases).
+//
+// State of this first version: create, the "SHAD" chunk, flags, cleanup and the time check of
+// newTime are in place; the instance sets behind releaseSets/buildSets and evaluate are NOT
+// written yet (evaluate returns 0.0: no instance is seen by any ray).
+#pragma once
+
+#include "framework/lwp_plugin.h"
+
+namespace varnix {
+
+class VolumetricHandler : public LWPVolumetric {
+public:
+    // Resets the module-wide "Just Cast Shadows" option to off and binds it as chunk "SHAD".
+    explicit VolumetricHandler(void* context);
+
+    const char* name() const override { return "Varnix"; }
+    // Under renderMutex: releases the sets and forgets their time.
+    void cleanup() override;
+    // Under renderMutex: a time different from the sets' time (NaN included) releases them; then
+    // builds the sets for the new time. Returns null.
+    LWError newTime(LWFrame frame, LWTime time) override;
+    // Renumbered items invalidate the sets: same as cleanup.
+    void changeID(const LWItemID* pairs) override;
+    // Shadow, reflection and refraction rays besides camera rays.
+    unsigned int flags() override { return 7; }
+    // NOT WRITTEN YET: returns 0.0.
+    double evaluate(LWVolumeAccess* access) override;
+};
+
+} // namespace varnix

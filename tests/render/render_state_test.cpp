@@ -1,0 +1,141 @@
+// The render state's registries and the parts of the volumetric, pixel filter and tint shader
+// handlers that exist so far: construction, chunks, flags and the render-pass bookkeeping.
+#include "render/render_state.h"
+
+#include "framework/lwp_dispatch.h"
+#include "render/pixel_filter.h"
+#include "render/volumetric_handler.h"
+#include "tests/framework/fake_host.h"
+#include "tests/framework/io_states.h"
+#include "tint/tint_shader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace varnix {
+namespace {
+
+class RenderStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostServices.globalFunc = test::FakeHost::global();
+        ASSERT_EQ(acquireInstanceServices(), nullptr);
+        setsTime = -1.0;
+    }
+    void TearDown() override { releaseInstanceServices(); }
+
+    test::FakeHost host;
+};
+
+TintShader* fakeShader(std::uintptr_t n) {
+    return reinterpret_cast<TintShader*>(n * 16);
+}
+
+TEST_F(RenderStateTest, RegistryKeepsOneEntryPerObjectAndItsOrderOnRemoval) {
+    LiveRegistry<TintShader> registry;
+    for (std::uintptr_t n : {1, 2, 3, 2, 4, 5})
+        registry.add(fakeShader(n));
+    ASSERT_EQ(registry.size(), 5u);
+    registry.remove(fakeShader(3));
+    registry.remove(fakeShader(9)); // not listed: nothing changes
+    const std::vector<TintShader*> left(registry.begin(), registry.end());
+    EXPECT_EQ(left, (std::vector<TintShader*>{fakeShader(1), fakeShader(2), fakeShader(4),
+                                              fakeShader(5)}));
+    // Every change ran under the render mutex.
+    EXPECT_EQ(host.locks, 8);
+    EXPECT_EQ(host.unlocks, 8);
+}
+
+TEST(RenderStateRegistry, AddingBeforeTheHostServicesThrowsRemovingDoesNot) {
+    test::FakeHost host;
+    LiveRegistry<TintShader> registry;
+    EXPECT_THROW(registry.add(fakeShader(1)), PluginException);
+    EXPECT_EQ(registry.size(), 0u);
+    registry.remove(fakeShader(1));
+}
+
+TEST_F(RenderStateTest, TintShaderJoinsTheRegistryWhileItLives) {
+    LWError error = nullptr;
+    LWInstance first = createHandler<TintShader>(nullptr, nullptr, &error);
+    LWInstance second = createHandler<TintShader>(nullptr, nullptr, &error);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(tintShaderRegistry.size(), 2u);
+    EXPECT_EQ(tintShaderRegistry.at(0), pluginOf(first));
+    EXPECT_EQ(shaderFlagsDispatch(first), 0u);
+    destroyDispatch(first);
+    ASSERT_EQ(tintShaderRegistry.size(), 1u);
+    EXPECT_EQ(tintShaderRegistry.at(0), pluginOf(second));
+    destroyDispatch(second);
+    EXPECT_EQ(tintShaderRegistry.size(), 0u);
+}
+
+TEST_F(RenderStateTest, VolumetricResetsJustCastShadowsAndSavesItAsShad) {
+    justCastShadows = 1;
+    LWError error = nullptr;
+    LWInstance volumetric = createHandler<VolumetricHandler>(nullptr, nullptr, &error);
+    ASSERT_NE(volumetric, nullptr);
+    EXPECT_EQ(justCastShadows, 0);
+    EXPECT_EQ(volumetricFlagsDispatch(volumetric), 7u);
+    EXPECT_STREQ(describeDispatch(volumetric), "Varnix");
+
+    justCastShadows = 1;
+    test::RecordingSaveState save(LWIO_SCENE);
+    EXPECT_EQ(saveDispatch(volumetric, save.state()), nullptr);
+    EXPECT_EQ(save.lines, (std::vector<std::string>{"begin PLUG leaf=0", "begin SHAD leaf=0",
+                                                    "I4 1229870166", "I4 1", "end", "end"}));
+
+    test::ScriptedLoadState load(LWIO_SCENE,
+                                 {"", {}, {{"PLUG", {}, {{"SHAD", {0x494E5456, 0}, {}}}}}});
+    EXPECT_EQ(loadDispatch(volumetric, load.state()), nullptr);
+    EXPECT_EQ(justCastShadows, 0);
+    destroyDispatch(volumetric);
+}
+
+TEST_F(RenderStateTest, VolumetricNewTimeRemembersTheTimeOfTheSetsCleanupForgetsIt) {
+    VolumetricHandler volumetric(nullptr);
+    struct Step {
+        LWTime time; // NaN: a time that equals nothing
+        bool cleanupFirst;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Step& step : {Step{0.5, false}, Step{0.5, false}, Step{1.0, false}, Step{nan, false},
+                             Step{nan, false}, Step{1.0, true}}) {
+        if (step.cleanupFirst) {
+            cleanupDispatch(&volumetric);
+            EXPECT_EQ(setsTime, -1.0);
+        }
+        EXPECT_EQ(newTimeDispatch(&volumetric, 12, step.time), nullptr);
+        if (std::isnan(step.time)) {
+            EXPECT_TRUE(std::isnan(setsTime));
+        } else {
+            EXPECT_EQ(setsTime, step.time);
+        }
+    }
+    EXPECT_EQ(host.locks, host.unlocks);
+    EXPECT_GE(host.locks, 7);
+
+    changeIDDispatch(&volumetric, nullptr); // renumbering drops the sets like cleanup
+    EXPECT_EQ(setsTime, -1.0);
+}
+
+TEST_F(RenderStateTest, PixelFilterCountsPassesUpToTheScenesSamplesPerPixel) {
+    host.sceneInfo.maxSamplesPerPixel = 3;
+    PixelFilter filter(nullptr);
+    EXPECT_EQ(pixelFilterFlagsDispatch(&filter), 0xC0000000u);
+    EXPECT_EQ(initDispatch(&filter, LWINIT_RENDER), nullptr);
+    EXPECT_EQ(filter.passIndex(), -1);
+    std::vector<int> passes;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(newTimeDispatch(&filter, 1, 0.0), nullptr);
+        passes.push_back(filter.passIndex());
+    }
+    EXPECT_EQ(passes, (std::vector<int>{0, 1, 2, 0, 1}));
+    cleanupDispatch(&filter);
+    EXPECT_EQ(filter.passIndex(), -1);
+}
+
+} // namespace
+} // namespace varnix
