@@ -4,6 +4,7 @@
 
 #include "refhost/scene/scene.h"
 #include "refhost/scene/scene_transform.h"
+#include "refhost/subdiv/catmull_clark_freeze.h"
 
 namespace refhost {
 
@@ -26,8 +27,10 @@ std::shared_ptr<const MeshLayer> frozenMesh(const Item& item) {
 }
 
 std::shared_ptr<const MeshLayer> freezeSubdivisionPatches(std::shared_ptr<const MeshLayer> cage,
-                                                          int /*level*/) {
-    return cage;
+                                                          int level) {
+    // Nothing to freeze: share the cage itself rather than a copy.
+    if (!cage || !cage->hasPatches()) return cage;
+    return std::make_shared<const MeshLayer>(catmullClarkFreeze(*cage, level));
 }
 
 Vec3 pointWorldPosition(const Scene& scene, ItemId item, const MeshPoint& rest, double time) {

@@ -22,8 +22,9 @@ std::shared_ptr<const MeshLayer> frozenMesh(const Item& item, int level);
 // frozenMesh at the item's subdivision render level.
 std::shared_ptr<const MeshLayer> frozenMesh(const Item& item);
 
-// Freezes a cage's subdivision patches into faces at `level`. Not yet implemented: answers the
-// cage unchanged. The OpenSubdiv-backed version replaces this function.
+// Freezes a cage's subdivision patches into faces at `level` by Catmull-Clark refinement (point
+// order, vertex maps and degenerate input: refhost/subdiv/catmull_clark_freeze.h). A cage
+// without patches (and a null cage) comes back as the same pointer.
 std::shared_ptr<const MeshLayer> freezeSubdivisionPatches(std::shared_ptr<const MeshLayer> cage,
                                                           int level);
 

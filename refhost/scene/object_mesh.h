@@ -47,6 +47,7 @@ struct MeshLayer {
     int number = 1;                // the layer's number in the file (1-based as users count them)
     std::string name;              // empty when the layer is unnamed
     int parent = -1;               // parent layer number, -1 for none
+    std::uint16_t flags = 0;       // the object file's layer flags (bit 0: hidden)
     MeshPoint pivot;               // object-space pivot
     std::vector<MeshPoint> points; // file order
     std::vector<MeshPolygon> polygons; // file order
@@ -59,9 +60,23 @@ struct MeshLayer {
     bool hasPatches() const;
 };
 
+// An envelope (ENVL) or image clip (CLIP) of an object file: the index surfaces refer to it by and
+// its sub-chunk bytes, kept verbatim so that a written file carries them unchanged.
+struct ObjectEnvelope {
+    std::uint32_t index = 0;
+    std::vector<std::uint8_t> data;
+};
+struct ImageClip {
+    std::uint32_t index = 0;
+    std::string stillImage; // the STIL path as the file writes it; empty for other clip kinds
+    std::vector<std::uint8_t> data;
+};
+
 struct ObjectMesh {
     std::vector<MeshLayer> layers; // file order
     std::vector<Surface> surfaces; // file order
+    std::vector<ObjectEnvelope> envelopes; // file order
+    std::vector<ImageClip> clips;          // file order
 
     // The layer with `number`; null when the file has none.
     const MeshLayer* layer(int number) const;

@@ -61,6 +61,7 @@ void Surface::setScalar(const std::string& name, double value) {
     c.components = 1;
     c.value = {value, 0.0, 0.0};
     c.envelopes = {};
+    c.envelopeIndex = 0;
 }
 
 void Surface::setColor(const std::string& name, double r, double g, double b) {
@@ -68,6 +69,7 @@ void Surface::setColor(const std::string& name, double r, double g, double b) {
     c.components = 3;
     c.value = {r, g, b};
     c.envelopes = {};
+    c.envelopeIndex = 0;
 }
 
 bool Surface::hasTexture(const std::string& ch) const {

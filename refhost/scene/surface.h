@@ -48,6 +48,7 @@ struct SurfaceChannel {
     std::array<double, 3> value{};
     int components = 1;
     std::array<std::optional<Envelope>, 3> envelopes;
+    std::uint32_t envelopeIndex = 0; // the object file's ENVL index behind `envelopes`, 0 for none
 
     // Component `i` (0..components-1) at `time` seconds.
     double at(int i, double time) const {
@@ -71,6 +72,7 @@ struct Surface {
     std::map<std::string, SurfaceChannel> channels; // floating channels by name
     std::map<std::string, int> options;             // integer channels by name
     std::string vertexColorMap;                     // name of an RGB/RGBA map, empty for none
+    std::uint32_t vertexColorMapType = 0;           // its type code (RGB or RGBA), 0 for none
     std::string reflectionImage, refractionImage;   // image names, empty for none
     std::vector<TextureBlock> blocks;               // in file order
 

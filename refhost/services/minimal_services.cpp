@@ -15,6 +15,7 @@
 #include "framework/host/lwtxtr.h"
 #include "framework/host/lwvparm.h"
 #include "framework/host/lwxpanel.h"
+#include "refhost/particles/particle_services.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/zero_stub.h"
 
@@ -100,12 +101,6 @@ using GP = LWGlobalPool;
 LWGlobalPool globalPool =
     stubTable<GP>(&GP::first, &GP::next, &GP::ID, &GP::size, &GP::find, &GP::create);
 
-using PS = LWPSysFuncs;
-LWPSysFuncs particleFuncs = stubTable<PS>(
-    &PS::create, &PS::destroy, &PS::init, &PS::cleanup, &PS::load, &PS::save, &PS::getPCount,
-    &PS::attach, &PS::detach, &PS::getPSys, &PS::addBuf, &PS::getBufID, &PS::setBufData,
-    &PS::getBufData, &PS::addParticle, &PS::setParticle, &PS::getParticle, &PS::remParticle);
-
 int commandFunc(const char*) {
     return 0;
 }
@@ -187,7 +182,7 @@ void registerMinimalServices(ServiceHost& host) {
 
     host.setService("LW Bone Info 3", &boneInfo);
     host.setService("Global Memory", &globalPool);
-    host.setService("Particle Services", &particleFuncs);
+    host.setService(LWPSYSFUNCS_GLOBAL, ParticleServices::table());
     host.setService("LW Command Interface", functionService(&commandFunc));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "refhost/particles/particle_services.h"
 #include "refhost/services/builtin_services.h"
 #include "refhost/services/host_records.h"
 #include "refhost/services/mutex_groups.h"
@@ -29,7 +30,8 @@ bool isWordService(std::string_view name) {
 
 ServiceHost::ServiceHost(Scene& scene, HostMode mode)
     : scene_(&scene), mode_(mode), records_(std::make_unique<HostRecords>()),
-      mutexGroups_(std::make_unique<MutexGroups>()) {
+      mutexGroups_(std::make_unique<MutexGroups>()),
+      particles_(std::make_unique<ParticleServices>(scene, [this] { return time_; })) {
     frame_ = scene.currentFrame;
     time_ = scene.timeOfFrame(frame_);
     std::error_code ec;

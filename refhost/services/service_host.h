@@ -37,6 +37,8 @@
 
 namespace refhost {
 
+class ParticleServices;
+
 class HostRecords;
 class MutexGroups;
 
@@ -142,6 +144,7 @@ private:
 
     std::unique_ptr<HostRecords> records_;
     std::unique_ptr<MutexGroups> mutexGroups_;
+    std::unique_ptr<ParticleServices> particles_;
     ServiceHost* previous_ = nullptr;
 };
 

@@ -104,9 +104,9 @@ TEST(FrozenMesh, LayersOfOneFileAndPatches) {
     EXPECT_EQ(frozenMesh(a).get(), mesh->layer(1));
     EXPECT_FALSE(mesh->layer(1)->hasPatches());
     EXPECT_TRUE(mesh->layer(2)->hasPatches());
-    // Patches freeze through freezeSubdivisionPatches, which keeps the cage for now.
+    // Patches freeze through freezeSubdivisionPatches: one open quad at level 2 is a 5 x 5 grid.
     ASSERT_NE(frozenMesh(b, 2), nullptr);
-    EXPECT_EQ(frozenMesh(b, 2)->points.size(), 4u);
+    EXPECT_EQ(frozenMesh(b, 2)->points.size(), 25u);
     EXPECT_EQ(frozenMesh(missing), nullptr);
     EXPECT_EQ(frozenMesh(null), nullptr);
     // The layer keeps its file alive.
