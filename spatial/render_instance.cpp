@@ -1,0 +1,113 @@
+#include "spatial/render_instance.h"
+
+#include "spatial/affine.h"
+
+#include <cmath>
+#include <limits>
+
+namespace varnix {
+
+void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node) {
+    ray.currentPath.ids.push(sourceId);
+    const float* toLocal = node.toLocal;
+
+    double direction[3];
+    applyVector(toLocal, ray.direction, direction);
+    const double stretch = length3(direction); // local length of one unit along the ray
+    if (stretch > 0.0 && std::isfinite(stretch)) {
+        for (double& d : direction)
+            d /= stretch;
+    } else {
+        direction[0] = 0.0;
+        direction[1] = 1.0;
+        direction[2] = 0.0;
+    }
+
+    double origin[3];
+    applyPoint(toLocal, ray.origin, origin);
+
+    // toLocal is linear along the ray, so the far point maps to `stretch` times the distance.
+    if (ray.farDistance < unboundedDistance) ray.farDistance *= stretch;
+    // The spot grows by spotSlope per world unit, which is `stretch` units inside.
+    if (stretch > 0.0 && std::isfinite(stretch)) ray.spotSlope /= stretch;
+
+    for (int a = 0; a < 3; ++a) {
+        ray.origin[a] = origin[a];
+        ray.direction[a] = direction[a];
+    }
+    ray.instanceTransform = node;
+    ray.hasTransform = true;
+    updateInverseDirection(ray);
+}
+
+namespace {
+
+float roundDown(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float roundUp(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+} // namespace
+
+Box transformedBox(const Box& box, const float m[12]) {
+    if (box.empty()) return Box{};
+    double lo[3] = {std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
+    double hi[3] = {-lo[0], -lo[1], -lo[2]};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {(corner & 1) ? box.max[0] : box.min[0],
+                             (corner & 2) ? box.max[1] : box.min[1],
+                             (corner & 4) ? box.max[2] : box.min[2]};
+        double q[3];
+        applyPoint(m, p, q);
+        for (int a = 0; a < 3; ++a) {
+            if (q[a] < lo[a]) lo[a] = q[a];
+            if (q[a] > hi[a]) hi[a] = q[a];
+        }
+    }
+    Box out;
+    for (int a = 0; a < 3; ++a) {
+        out.min[a] = roundDown(lo[a]);
+        out.max[a] = roundUp(hi[a]);
+    }
+    return out;
+}
+
+RenderInstance::RenderInstance(PathId sourceId, const Intersectable* group,
+                               const InstanceNode& node)
+    : sourceId_(sourceId), group_(group), node_(node) {
+    box = transformedBox(group->box, node.toWorld);
+}
+
+bool RenderInstance::nearestHit(const RayQuery& ray, RayHit& hit) const {
+    RayQuery inside = ray;
+    enterInstance(inside, sourceId_, node_);
+    if (!group_->nearestHit(inside, hit)) return false;
+    hit.toWorld(node_);
+    return true;
+}
+
+bool RenderInstance::anyHit(const RayQuery& ray) const {
+    RayQuery inside = ray;
+    enterInstance(inside, sourceId_, node_);
+    return group_->anyHit(inside);
+}
+
+void RenderInstance::collectHits(HitList& list, const RayQuery& ray) const {
+    RayQuery inside = ray;
+    enterInstance(inside, sourceId_, node_);
+    const std::size_t before = list.size();
+    group_->collectHits(list, inside);
+    for (std::size_t i = before; i < list.size(); ++i)
+        list[i].toWorld(node_);
+}
+
+} // namespace varnix

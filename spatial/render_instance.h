@@ -1,0 +1,50 @@
+// RenderInstance: one instance of a representative's geometry group, entered by transforming the
+// ray into the group's space.
+#pragma once
+
+#include "distribution/instance_node.h"
+#include "spatial/intersectable.h"
+#include "spatial/ray_query.h"
+
+namespace varnix {
+
+// Turns `ray` (a copy owned by the caller) into the ray inside an instance with id `sourceId` and
+// transform `node`:
+//  - pushes sourceId on currentPath.ids (PluginException "HardStack Full!" beyond the capacity;
+//    the ray is then unchanged),
+//  - maps origin by toLocal, direction by its 3x3 part and normalises it (a zero result becomes
+//    (0, 1, 0)),
+//  - maps a bounded far distance to the same far point inside; an unbounded one (1e14 or more)
+//    stays as it is,
+//  - divides spotSlope by the length that one unit of the ray's direction takes inside, so spot
+//    sizes keep their world size (bounded or not),
+//  - sets instanceTransform to `node`, hasTransform, and recomputes inverseDirection.
+void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node);
+
+// Bounds of the eight corners of `box` mapped by the 3x4 matrix `m`, rounded outwards to float.
+// An empty box stays empty.
+Box transformedBox(const Box& box, const float m[12]);
+
+// Owned by the instance tree or set that holds it; does not own its group, which must outlive it.
+class RenderInstance final : public Intersectable {
+public:
+    // Copies the node, keeps the id and the group and computes the world box from the group's box.
+    RenderInstance(PathId sourceId, const Intersectable* group, const InstanceNode& node);
+
+    PathId sourceId() const { return sourceId_; }
+    const Intersectable* group() const { return group_; }
+    const InstanceNode& node() const { return node_; }
+
+    // Enter the instance, query the group, and move the group's hits (the one found, or those
+    // appended by this call) out to this level's space with RayHit::toWorld.
+    bool nearestHit(const RayQuery& ray, RayHit& hit) const override;
+    bool anyHit(const RayQuery& ray) const override;
+    void collectHits(HitList& list, const RayQuery& ray) const override;
+
+private:
+    PathId sourceId_;
+    const Intersectable* group_;
+    InstanceNode node_;
+};
+
+} // namespace varnix

@@ -1,0 +1,144 @@
+// The three traversals of the implicit R-tree: collect and any (stackless walks) and nearest (front
+// to back with a fixed stack). They read a built tree through RTreeView and keep all their state on
+// the calling thread's stack: no allocation, no locking, safe to run concurrently.
+#pragma once
+
+#include "spatial/ray_box.h"
+#include "spatial/rtree_element_kind.h"
+#include "spatial/rtree_layout.h"
+#include "spatial/rtree_statistics.h"
+
+#include <cassert>
+#include <cstdint>
+
+namespace varnix {
+
+// A built tree as the traversals read it (see rtree_layout.h for the indexing).
+template <RTreeElementKind K> struct RTreeView {
+    const K* kind;
+    const typename K::Element* elements;
+    std::int32_t elementCount;
+    const Box* nodeBoxes; // internalCount boxes
+    std::int32_t internalCount;
+};
+
+namespace detail {
+
+// Visits, in depth-first order, every element slot pair whose ancestors' boxes all meet the ray
+// (the root's box is the caller's business) and runs `step` on each existing element; stops and
+// returns true as soon as a step returns true. The far distance is never changed.
+template <RTreeElementKind K, class Counts, class Step>
+bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& counts, Step&& step) {
+    const std::int32_t internalCount = tree.internalCount;
+    std::int32_t n = 0;
+    for (;;) {
+        bool descended = true;
+        while (n < internalCount) {
+            double entry;
+            const bool hit = rayHitsBox(tree.nodeBoxes[n], ray.origin, ray.direction,
+                                        ray.inverseDirection, ray.farDistance, entry);
+            counts.boxTested(hit);
+            if (!hit) {
+                descended = false;
+                break;
+            }
+            n = rtreeFirstChild(n);
+        }
+        if (descended) {
+            // n is the first of a pair of element slots.
+            const std::int32_t slot = n - internalCount;
+            for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
+                counts.elementStep();
+                if (step(tree.elements[s])) return true;
+            }
+            n = rtreeParent(n);
+            if (n == -1) return false;
+        }
+        // Next: climb while n is a second child, then go to the sibling.
+        while (n & 1) {
+            n = rtreeParent(n);
+            if (n == -1) return false;
+        }
+        ++n;
+    }
+}
+
+} // namespace detail
+
+// Appends every accepted hit of every element whose ancestors meet the ray to `list`.
+template <RTreeElementKind K, class Counts = NoTraversalCounts>
+void rtreeCollectHits(const RTreeView<K>& tree, typename K::HitList& list,
+                      const typename K::Ray& ray, Counts counts = {}) {
+    detail::rtreeWalk(tree, ray, counts, [&](const typename K::Element& e) {
+        tree.kind->elementCollect(e, list, ray);
+        return false;
+    });
+}
+
+// True at the first element that reports an accepted hit.
+template <RTreeElementKind K, class Counts = NoTraversalCounts>
+bool rtreeAnyHit(const RTreeView<K>& tree, const typename K::Ray& ray, Counts counts = {}) {
+    return detail::rtreeWalk(tree, ray, counts, [&](const typename K::Element& e) {
+        return tree.kind->elementAny(e, ray);
+    });
+}
+
+// Front to back: nodes are popped nearest entry first (on equal entry distances the second child
+// first), and a node whose entry is not below the nearest hit found so far is dropped. Works on a
+// copy of the ray whose far distance shrinks to each accepted hit; the caller's ray is unchanged.
+// Returns true when a hit was found; `hit` then holds the nearest one.
+template <RTreeElementKind K, class Counts = NoTraversalCounts>
+bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typename K::Hit& hit,
+                     Counts counts = {}) {
+    struct Entry {
+        std::int32_t node;
+        float entry;
+    };
+    static_assert(sizeof(Entry) == 8);
+
+    typename K::Ray copy = ray;
+    bool found = false;
+    const std::int32_t internalCount = tree.internalCount;
+
+    Entry stack[rtreeNearestStackCapacity];
+    int size = 0;
+    stack[size++] = Entry{-1, 0.0f}; // the root: its box was tested by the caller
+    while (size > 0) {
+        const Entry top = stack[--size];
+        if (!(top.entry < copy.farDistance)) continue;
+        const std::int32_t c = rtreeFirstChild(top.node);
+        if (c < internalCount) {
+            int pushed = 0;
+            for (std::int32_t k = c; k <= c + 1; ++k) {
+                double entry;
+                const bool hitBox = rayHitsBox(tree.nodeBoxes[k], copy.origin, copy.direction,
+                                               copy.inverseDirection, copy.farDistance, entry);
+                counts.boxTested(hitBox);
+                if (!hitBox) continue;
+                // Cannot fail: the stack holds one entry per level and rtree_layout.h bounds the
+                // depth; an overflow would mean a corrupted tree.
+                assert(size < rtreeNearestStackCapacity);
+                stack[size++] = Entry{k, static_cast<float>(entry)};
+                ++pushed;
+            }
+            if (pushed == 2 && stack[size - 2].entry < stack[size - 1].entry) {
+                const Entry swap = stack[size - 2];
+                stack[size - 2] = stack[size - 1];
+                stack[size - 1] = swap;
+            }
+            counts.stackDepth(size);
+        } else {
+            const std::int32_t slot = c - internalCount;
+            for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
+                counts.elementStep();
+                if (tree.kind->elementNearest(tree.elements[s], copy, hit)) {
+                    found = true;
+                    copy.farDistance = tree.kind->hitDistance(hit);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace varnix

@@ -1,0 +1,86 @@
+#include "spatial/ray_box.h"
+
+#include "tests/spatial/spatial_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace varnix {
+namespace {
+
+using test::makeBox;
+using test::makeTestRay;
+
+struct BoxCase {
+    const char* name;
+    test::TestRay ray;
+    bool hit;
+    double entry; // checked on a hit
+};
+
+TEST(RayBoxTest, EdgeCases) {
+    const Box unit = makeBox(0, 0, 0, 1, 1, 1);
+    const BoxCase cases[] = {
+        {"straight through", makeTestRay(0.5, 0.5, -2, 0, 0, 1), true, 2.0},
+        {"from inside enters at 0", makeTestRay(0.5, 0.5, 0.5, 0, 0, 1), true, 0.0},
+        {"behind the origin", makeTestRay(0.5, 0.5, 2, 0, 0, 1), false, 0},
+        {"far distance short of the box", makeTestRay(0.5, 0.5, -2, 0, 0, 1, 1.5), false, 0},
+        {"far distance exactly at the entry", makeTestRay(0.5, 0.5, -2, 0, 0, 1, 2.0), true, 2.0},
+        {"negative direction", makeTestRay(0.5, 0.5, 3, 0, 0, -1), true, 2.0},
+        {"zero x, origin on the min x face", makeTestRay(0, 0.5, -1, 0, 0, 1), true, 1.0},
+        {"zero x, origin on the max x face", makeTestRay(1, 0.5, -1, 0, 0, 1), true, 1.0},
+        {"zero x, origin just outside", makeTestRay(1.0001, 0.5, -1, 0, 0, 1), false, 0},
+        {"zero y and z, origin on an edge", makeTestRay(-1, 1, 0, 1, 0, 0), true, 1.0},
+        {"origin on a face, pointing away", makeTestRay(0.5, 0.5, 1, 0, 0, 1), true, 0.0},
+        {"grazing a corner diagonally", makeTestRay(-1, -1, 0.5, 1, 1, 0), true, std::sqrt(2.0)},
+        {"missing diagonally", makeTestRay(-1, 0.5, 0.5, 1, 3, 0), false, 0},
+    };
+    for (const BoxCase& c : cases) {
+        double entry = -7.0;
+        const bool hit = rayHitsBox(unit, c.ray.origin, c.ray.direction, c.ray.inverseDirection,
+                                    c.ray.farDistance, entry);
+        EXPECT_EQ(hit, c.hit) << c.name;
+        if (c.hit) {
+            EXPECT_NEAR(entry, c.entry, 1e-12) << c.name;
+        }
+        if (!hit) {
+            EXPECT_EQ(entry, -7.0) << c.name << ": a miss leaves the entry alone";
+        }
+    }
+}
+
+TEST(RayBoxTest, EmptyBoxIsNeverHit) {
+    const Box empty;
+    const Box flat = makeBox(0, 0, 0, 0, 0, 0); // a point is not empty
+    double entry;
+    for (const auto& ray : {makeTestRay(0, 0, -1, 0, 0, 1), makeTestRay(0.5, 0.5, 0.5, 1, 1, 1),
+                            makeTestRay(-2, 0, 0, 1, 0, 0)}) {
+        EXPECT_FALSE(
+            rayHitsBox(empty, ray.origin, ray.direction, ray.inverseDirection, 1e14, entry));
+    }
+    const auto ray = makeTestRay(0, 0, -1, 0, 0, 1);
+    EXPECT_TRUE(rayHitsBox(flat, ray.origin, ray.direction, ray.inverseDirection, 1e14, entry));
+    EXPECT_EQ(entry, 1.0);
+}
+
+TEST(BoxTest, UnionWithEmptyBoxes) {
+    Box b;
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(b.min[0], 1.0f);
+    EXPECT_EQ(b.max[0], -1.0f);
+    unite(b, Box{});
+    EXPECT_TRUE(b.empty());
+    const Box one = makeBox(-1, 2, 3, 4, 5, 6);
+    unite(b, one);
+    EXPECT_EQ(b.min[1], 2.0f);
+    EXPECT_EQ(b.max[2], 6.0f);
+    unite(b, Box{});
+    EXPECT_EQ(b.max[0], 4.0f);
+    unite(b, makeBox(-5, 0, 0, 0, 9, 0));
+    EXPECT_EQ(b.min[0], -5.0f);
+    EXPECT_EQ(b.min[1], 0.0f);
+    EXPECT_EQ(b.max[1], 9.0f);
+    EXPECT_EQ(b.component(3), 4.0f);
+}
+
+} // namespace
+} // namespace varnix
