@@ -1,0 +1,587 @@
+#include "refhost/formats/lws_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "refhost/formats/format_error.h"
+#include "refhost/formats/lwo2_reader.h"
+#include "refhost/formats/lws_lines.h"
+#include "refhost/formats/lws_statements.h"
+#include "refhost/formats/object_items.h"
+
+namespace refhost {
+
+namespace {
+
+constexpr double kDegrees = std::numbers::pi / 180.0;
+
+class LwsReader {
+public:
+    LwsReader(std::string_view text, const std::string& file, const ObjectLoader& loader)
+        : in_(text, file), loader_(loader) {}
+
+    Scene read() {
+        readHeader();
+        while (!in_.atEnd()) {
+            auto t = in_.tokens();
+            if (t.empty()) {
+                in_.next();
+            } else if (t[0].front() == '{') {
+                in_.skipBlock();
+            } else {
+                statement(t);
+            }
+        }
+        resolveParents();
+        return std::move(scene_);
+    }
+
+private:
+    struct PendingParent {
+        ItemId child;
+        std::uint32_t fileParent;
+        std::size_t line;
+    };
+
+    void readHeader() {
+        if (in_.atEnd() || in_.tokens().empty() || in_.tokens()[0] != "LWSC")
+            in_.fail("not a scene file (no LWSC header)");
+        in_.next();
+        if (in_.atEnd() || in_.tokens().empty()) in_.fail("scene version missing");
+        version_ = static_cast<int>(in_.integer(in_.tokens()[0], 0, 1000));
+        if (version_ < 3 || version_ > 5)
+            in_.fail("scene version " + std::to_string(version_) + " is not read (3 to 5 are)");
+        in_.next();
+    }
+
+    // --- Values --------------------------------------------------------------------------
+
+    double num(const std::vector<std::string_view>& t, std::size_t i) {
+        return in_.number(LwsLines::arg(in_, t, i, "value"));
+    }
+    int integer(const std::vector<std::string_view>& t, std::size_t i, long long min = -2147483647,
+                long long max = 2147483647) {
+        return static_cast<int>(in_.integer(LwsLines::arg(in_, t, i, "value"), min, max));
+    }
+    Vec3 vec(const std::vector<std::string_view>& t, std::size_t i) {
+        return {num(t, i), num(t, i + 1), num(t, i + 2)};
+    }
+
+    // The current line is `{ Envelope`; reads it and moves past its `}`.
+    Envelope envelope() {
+        std::size_t opened = in_.lineNumber();
+        auto head = in_.tokens();
+        if (head.size() < 2 || head[0] != "{" || head[1] != "Envelope")
+            in_.fail("expected '{ Envelope'");
+        in_.next();
+        if (in_.atEnd()) in_.failAt(opened, "envelope has no key count");
+        auto t = in_.tokens();
+        long long count = in_.integer(LwsLines::arg(in_, t, 0, "key count"), 0, 1000000);
+        in_.next();
+        Envelope env;
+        long long keys = 0;
+        for (;;) {
+            if (in_.atEnd()) in_.failAt(opened, "envelope opened here has no closing '}'");
+            t = in_.tokens();
+            if (t.empty()) {
+                in_.next();
+                continue;
+            }
+            if (t[0] == "}") break;
+            if (t[0].front() == '{') { // a block of a later version: not modelled
+                in_.skipBlock();
+                continue;
+            }
+            if (t[0] == "Key") {
+                if (++keys > count)
+                    in_.fail("envelope holds more keys than the " + std::to_string(count) +
+                             " it announces");
+                Key k;
+                k.value = num(t, 1);
+                k.time = num(t, 2);
+                if (!spanTypeFromCode(integer(t, 3), k.shape))
+                    in_.fail("unknown span type " + std::string(t[3]));
+                for (std::size_t p = 0; p < 6; ++p)
+                    k.params[p] = t.size() > 4 + p ? num(t, 4 + p) : 0.0;
+                env.setKey(k);
+            } else if (t[0] == "Behaviors") {
+                Behavior pre, post;
+                if (!behaviorFromCode(integer(t, 1), pre) || !behaviorFromCode(integer(t, 2), post))
+                    in_.fail("unknown envelope behaviour");
+                env.setBehaviors(pre, post);
+            }
+            in_.next();
+        }
+        if (keys < count)
+            in_.failAt(opened, "envelope announces " + std::to_string(count) + " keys but holds " +
+                                   std::to_string(keys));
+        in_.next();
+        return env;
+    }
+
+    // A value that may be animated: a number, or `(envelope)` followed by an envelope block.
+    Envelope animated(const std::vector<std::string_view>& t, std::size_t i) {
+        if (LwsLines::arg(in_, t, i, "value") == "(envelope)") {
+            in_.next();
+            if (in_.atEnd()) in_.fail("envelope missing");
+            return envelope();
+        }
+        Envelope e(num(t, i));
+        in_.next();
+        return e;
+    }
+    double animatedValue(const std::vector<std::string_view>& t, std::size_t i) {
+        return animated(t, i).evaluate(0.0);
+    }
+
+    // --- Items ---------------------------------------------------------------------------
+
+    Item& add(ItemType type, std::string name, std::uint32_t fileId) {
+        Item* it = nullptr;
+        switch (type) {
+        case ItemType::Object:
+            it = &scene_.addObject(std::move(name));
+            break;
+        case ItemType::Light:
+            it = &scene_.addLight(std::move(name));
+            break;
+        case ItemType::Camera:
+            it = &scene_.addCamera(std::move(name));
+            break;
+        }
+        if (fileId == 0) fileId = it->id;
+        ItemType fileType;
+        if (!itemIdType(fileId, fileType) || fileType != type)
+            in_.fail("item ID " + hex(fileId) + " does not name an item of this kind");
+        if (!ids_.emplace(fileId, it->id).second)
+            in_.fail("item ID " + hex(fileId) + " used twice");
+        current_ = it;
+        return *it;
+    }
+
+    static std::string hex(std::uint32_t id) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%08X", id);
+        return buf;
+    }
+
+    std::uint32_t fileId(const std::vector<std::string_view>& t, std::size_t i) {
+        return in_.hexId(LwsLines::arg(in_, t, i, "item ID"));
+    }
+
+    void loadObject(const std::vector<std::string_view>& t, bool withLayer) {
+        int layer = withLayer ? integer(t, 1, 1, 65536) : 1;
+        std::size_t pathAt = withLayer ? 2 : 1;
+        std::uint32_t id = 0;
+        if (version_ >= 4 && withLayer) id = fileId(t, pathAt++);
+        std::string path = in_.rest(pathAt);
+        if (path.empty()) in_.fail("object path missing");
+        std::shared_ptr<ObjectMesh> mesh = meshFor(path);
+        const MeshLayer* l = mesh->layer(layer);
+        if (!l) in_.fail("object file '" + path + "' has no layer " + std::to_string(layer));
+        Item& it = add(ItemType::Object, objectItemName(*mesh, layer, path), id);
+        it.object.mesh = std::move(mesh);
+        it.object.layer = layer;
+        it.object.filePath = path;
+        in_.next();
+    }
+
+    std::shared_ptr<ObjectMesh> meshFor(const std::string& path) {
+        auto cached = meshes_.find(path);
+        if (cached != meshes_.end()) return cached->second;
+        std::shared_ptr<ObjectMesh> mesh;
+        try {
+            mesh = loader_ ? loader_(path) : nullptr;
+        } catch (const FormatError& e) {
+            in_.fail("cannot load object '" + path + "': " + e.what());
+        } catch (const std::exception& e) {
+            in_.fail("cannot load object '" + path + "': " + e.what());
+        }
+        if (!mesh) in_.fail("cannot load object '" + path + "': no such object");
+        meshes_[path] = mesh;
+        return mesh;
+    }
+
+    Item* currentOf(ItemType type) {
+        return current_ && current_->type == type ? current_ : nullptr;
+    }
+    // Camera settings may follow the camera's own statements (older files write some of them
+    // with the scene's render settings): they go to the last camera read.
+    Item* camera() {
+        if (Item* c = currentOf(ItemType::Camera)) return c;
+        const auto& cams = scene_.items(ItemType::Camera);
+        return cams.empty() ? nullptr : cams.back().get();
+    }
+
+    void plugin(const std::vector<std::string_view>& t) {
+        std::size_t opened = in_.lineNumber();
+        PluginEntry p;
+        p.className = std::string(LwsLines::arg(in_, t, 1, "class"));
+        integer(t, 2, 0, 1000000);
+        p.serverName = in_.rest(3);
+        if (p.serverName.empty()) in_.fail("plug-in server name missing");
+        bool first = true;
+        for (in_.next();; in_.next()) {
+            if (in_.atEnd()) in_.failAt(opened, "Plugin block opened here has no EndPlugin");
+            auto d = in_.tokens();
+            if (d.size() == 1 && d[0] == "EndPlugin") break;
+            if (first && d.size() == 2 && d[0] == "PluginEnabled") {
+                p.enabled = in_.integer(d[1], 0, 1) != 0;
+            } else {
+                p.savedData.append(in_.line());
+                p.savedData.push_back('\n');
+            }
+            first = false;
+        }
+        in_.next();
+        if (lws::isItemPluginClass(p.className)) {
+            if (!current_) in_.failAt(opened, p.className + " plug-in outside any item");
+            current_->plugins.push_back(std::move(p));
+        } else {
+            scene_.plugins.push_back(std::move(p));
+        }
+    }
+
+    // --- Statements ----------------------------------------------------------------------
+
+    // Reads one statement starting at the current line and moves past it.
+    void statement(const std::vector<std::string_view>& t) {
+        std::string_view k = t[0];
+        if (itemStatement(k, t) || lightStatement(k, t) || cameraStatement(k, t) ||
+            sceneStatement(k, t))
+            return;
+        if (k == "Plugin") return plugin(t);
+        in_.next(); // unknown: skipped (a `{ … }` block after it is skipped on its own)
+    }
+
+    bool itemStatement(std::string_view k, const std::vector<std::string_view>& t) {
+        if (k == "LoadObjectLayer") {
+            loadObject(t, true);
+        } else if (k == "LoadObject") {
+            loadObject(t, false);
+        } else if (k == "AddNullObject") {
+            std::uint32_t id = version_ >= 4 ? fileId(t, 1) : 0;
+            add(ItemType::Object, in_.rest(version_ >= 4 ? 2 : 1), id);
+            in_.next();
+        } else if (k == "AddLight") {
+            add(ItemType::Light, "Light", version_ >= 4 && t.size() > 1 ? fileId(t, 1) : 0);
+            in_.next();
+        } else if (k == "AddCamera") {
+            add(ItemType::Camera, "Camera", version_ >= 4 && t.size() > 1 ? fileId(t, 1) : 0);
+            in_.next();
+        } else if (k == "LightName" || k == "CameraName") {
+            if (current_) current_->name = in_.rest(1);
+            in_.next();
+        } else if (k == "ShowObject" || k == "ShowLight" || k == "ShowCamera") {
+            int level = integer(t, 1);
+            if (current_) {
+                current_->visible = level != 0;
+                if (k == "ShowObject" && level != 0) current_->displayLevel = level;
+            }
+            in_.next();
+        } else if (k == "Channel") {
+            int c = integer(t, 1, 0, 1000);
+            in_.next();
+            if (in_.atEnd() || in_.tokens().empty() || in_.tokens()[0] != "{")
+                in_.fail("Channel " + std::to_string(c) + " has no envelope block");
+            if (current_ && c < kChannelCount)
+                current_->motion.channel(static_cast<Channel>(c)) = envelope();
+            else
+                in_.skipBlock();
+        } else if (k == "PivotPosition") {
+            Vec3 p = vec(t, 1);
+            if (current_) current_->pivot = p;
+            in_.next();
+        } else if (k == "ParentItem") {
+            std::uint32_t parent = fileId(t, 1);
+            if (!current_) in_.fail("ParentItem outside any item");
+            parents_.push_back({current_->id, parent, in_.lineNumber()});
+            in_.next();
+        } else if (k == "ObjectDissolve") {
+            Envelope e = animated(t, 1);
+            if (Item* o = currentOf(ItemType::Object)) o->object.dissolve = std::move(e);
+        } else if (k == "SubPatchLevel") {
+            int display = integer(t, 1, 0, 1000), render = integer(t, 2, 0, 1000);
+            if (Item* o = currentOf(ItemType::Object)) {
+                o->object.subdivisionDisplayLevel = display;
+                o->object.subdivisionRenderLevel = render;
+            }
+            in_.next();
+        } else if (k == "UnseenByRays" || k == "UnseenByCamera") {
+            bool on = integer(t, 1) != 0;
+            if (Item* o = currentOf(ItemType::Object))
+                (k == "UnseenByRays" ? o->object.unseenByRays : o->object.unseenByCamera) = on;
+            in_.next();
+        } else if (k == "ShadowOptions") {
+            int bits = integer(t, 1);
+            if (Item* o = currentOf(ItemType::Object)) {
+                o->object.selfShadow = bits & 1;
+                o->object.castShadow = bits & 2;
+                o->object.receiveShadow = bits & 4;
+            }
+            in_.next();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool lightStatement(std::string_view k, const std::vector<std::string_view>& t) {
+        if (k.substr(0, 5) != "Light" && k != "ConeAngle" && k != "EdgeAngle" &&
+            k != "ShadowType" && k != "ShadowColor" && k != "AreaLightQuality" &&
+            k != "LinearLightQuality" && k != "FalloffType" && k != "AffectDiffuse" &&
+            k != "AffectSpecular" && k != "AffectOpenGL")
+            return false;
+        Item* it = currentOf(ItemType::Light);
+        LightProperties scratch;
+        LightProperties& l = it ? it->light : scratch; // outside a light: read, then dropped
+        if (k == "LightColor") {
+            l.color = vec(t, 1);
+        } else if (k == "LightIntensity") {
+            l.intensity = animated(t, 1);
+            return true;
+        } else if (k == "LightType") {
+            l.type = static_cast<LightType>(integer(t, 1, 0, 4));
+        } else if (k == "LightFalloffType" || k == "FalloffType") {
+            l.falloff = static_cast<LightFalloff>(integer(t, 1, 0, 3));
+        } else if (k == "LightRange") {
+            l.range = animatedValue(t, 1);
+            return true;
+        } else if (k == "ConeAngle" || k == "LightConeAngle") {
+            l.coneAngle = animatedValue(t, 1) * kDegrees;
+            return true;
+        } else if (k == "EdgeAngle" || k == "LightEdgeAngle") {
+            l.edgeAngle = animatedValue(t, 1) * kDegrees;
+            return true;
+        } else if (k == "ShadowType") {
+            l.shadowType = static_cast<ShadowType>(integer(t, 1, 0, 2));
+        } else if (k == "ShadowColor") {
+            l.shadowColor = vec(t, 1);
+        } else if (k == "AreaLightQuality" || k == "LinearLightQuality" || k == "LightQuality") {
+            l.quality = integer(t, 1, 1, 5);
+        } else if (k == "AffectDiffuse") {
+            l.affectDiffuse = integer(t, 1) != 0;
+        } else if (k == "AffectSpecular") {
+            l.affectSpecular = integer(t, 1) != 0;
+        } else if (k == "AffectOpenGL") {
+            l.affectOpenGL = integer(t, 1) != 0;
+        } else {
+            return false; // LightMotion, LightName, ... are item statements or unknown
+        }
+        in_.next();
+        return true;
+    }
+
+    bool cameraStatement(std::string_view k, const std::vector<std::string_view>& t) {
+        if (k != "ZoomFactor" && k != "FrameSize" && k != "PixelAspect" &&
+            k != "AntiAliasingLevel" && k != "AASamples" && k != "DepthOfField" &&
+            k != "FocalDistance" && k != "LensFStop")
+            return false;
+        Item* it = camera();
+        CameraProperties scratch;
+        CameraProperties& c = it ? it->camera : scratch;
+        if (k == "ZoomFactor") {
+            c.zoomFactor = animatedValue(t, 1);
+            return true;
+        } else if (k == "FocalDistance") {
+            c.focalDistance = animatedValue(t, 1);
+            return true;
+        } else if (k == "LensFStop") {
+            c.fStop = animatedValue(t, 1);
+            return true;
+        } else if (k == "FrameSize") {
+            c.frameWidth = integer(t, 1, 1, 65536);
+            c.frameHeight = integer(t, 2, 1, 65536);
+        } else if (k == "PixelAspect") {
+            c.pixelAspect = num(t, 1);
+            if (!(c.pixelAspect > 0.0)) in_.fail("pixel aspect must be positive");
+        } else if (k == "AntiAliasingLevel") {
+            c.antialiasing = lws::passesOfLevel(integer(t, 1, -1, 4));
+        } else if (k == "AASamples") {
+            c.samplesPerPixel = integer(t, 1, 1, 65536);
+        } else if (k == "DepthOfField") {
+            c.depthOfField = integer(t, 1) != 0;
+        }
+        in_.next();
+        return true;
+    }
+
+    bool sceneStatement(std::string_view k, const std::vector<std::string_view>& t) {
+        Scene& s = scene_;
+        if (k == "FirstFrame")
+            s.firstFrame = integer(t, 1);
+        else if (k == "LastFrame")
+            s.lastFrame = integer(t, 1);
+        else if (k == "FrameStep")
+            s.frameStep = integer(t, 1, 1, 1000000);
+        else if (k == "CurrentFrame")
+            s.currentFrame = integer(t, 1);
+        else if (k == "FramesPerSecond") {
+            s.framesPerSecond = num(t, 1);
+            if (!(s.framesPerSecond > 0.0)) in_.fail("frames per second must be positive");
+        } else if (k == "CurrentCamera") {
+            int n = integer(t, 1, 0, 2147483647);
+            const auto& cams = s.items(ItemType::Camera);
+            if (static_cast<std::size_t>(n) < cams.size()) s.currentCamera = cams[n]->id;
+        } else if (k == "AmbientColor")
+            s.ambient.color = vec(t, 1);
+        else if (k == "AmbientIntensity") {
+            s.ambient.intensity = animatedValue(t, 1);
+            return true;
+        } else if (k == "SolidBackdrop")
+            s.backdrop.gradient = integer(t, 1) == 0;
+        else if (k == "BackdropColor")
+            s.backdrop.color = vec(t, 1);
+        else if (k == "ZenithColor")
+            s.backdrop.zenith = vec(t, 1);
+        else if (k == "SkyColor")
+            s.backdrop.sky = vec(t, 1);
+        else if (k == "GroundColor")
+            s.backdrop.ground = vec(t, 1);
+        else if (k == "NadirColor")
+            s.backdrop.nadir = vec(t, 1);
+        else if (k == "SkySqueezeAmount")
+            s.backdrop.skySqueeze = num(t, 1);
+        else if (k == "GroundSqueezeAmount")
+            s.backdrop.groundSqueeze = num(t, 1);
+        else if (k == "FogType")
+            s.fog.type = static_cast<FogType>(integer(t, 1, 0, 4));
+        else if (k == "FogMinDistance" || k == "FogMaxDistance" || k == "FogMinAmount" ||
+                 k == "FogMaxAmount") {
+            double v = animatedValue(t, 1);
+            (k == "FogMinDistance"   ? s.fog.minDistance
+             : k == "FogMaxDistance" ? s.fog.maxDistance
+             : k == "FogMinAmount"   ? s.fog.minAmount
+                                     : s.fog.maxAmount) = v;
+            return true;
+        } else if (k == "FogColor")
+            s.fog.color = vec(t, 1);
+        else if (k == "RenderMode")
+            s.render.mode = static_cast<RenderMode>(integer(t, 1, 0, 2));
+        else if (k == "RayTraceEffects")
+            lws::setRayTraceEffects(s.render, integer(t, 1));
+        else if (k == "RayRecursionLimit")
+            s.render.recursionLimit = integer(t, 1, 0, 1000);
+        else if (k == "EnableRadiosity")
+            s.render.radiosity = integer(t, 1) != 0;
+        else if (k == "RadiosityIntensity")
+            s.render.radiosityIntensity = num(t, 1);
+        else if (k == "EnableCaustics")
+            s.render.caustics = integer(t, 1) != 0;
+        else if (k == "CausticIntensity")
+            s.render.causticsIntensity = num(t, 1);
+        else
+            return false;
+        in_.next();
+        return true;
+    }
+
+    // --- Hierarchy -----------------------------------------------------------------------
+
+    void resolveParents() {
+        for (const PendingParent& p : parents_) {
+            auto it = ids_.find(p.fileParent);
+            if (it == ids_.end())
+                in_.failAt(p.line, "parent " + hex(p.fileParent) + " names no item of this scene");
+            if (!scene_.setParent(p.child, it->second))
+                in_.failAt(p.line, "parent " + hex(p.fileParent) + " would make a parent cycle");
+            explicitParent_.insert(p.child);
+        }
+        // Layers of one object file keep their hierarchy when the scene does not say otherwise.
+        for (const auto& obj : scene_.items(ItemType::Object)) {
+            if (explicitParent_.count(obj->id) || !obj->object.mesh) continue;
+            const MeshLayer* l = obj->object.mesh->layer(obj->object.layer);
+            if (!l || l->parent < 0) continue;
+            for (const auto& other : scene_.items(ItemType::Object))
+                if (other->object.mesh == obj->object.mesh && other->object.layer == l->parent) {
+                    scene_.setParent(obj->id, other->id); // refused (no change) on a cycle
+                    break;
+                }
+        }
+    }
+
+    LwsLines in_;
+    const ObjectLoader& loader_;
+    Scene scene_;
+    int version_ = 0;
+    Item* current_ = nullptr;
+    std::map<std::uint32_t, ItemId> ids_; // file ID -> ID in the built scene
+    std::map<std::string, std::shared_ptr<ObjectMesh>> meshes_;
+    std::vector<PendingParent> parents_;
+    std::set<ItemId> explicitParent_;
+};
+
+bool isAbsolute(const std::string& p) {
+    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
+    std::size_t colon = p.find(':');
+    std::size_t slash = p.find_first_of("/\\");
+    return colon != std::string::npos && (slash == std::string::npos || colon < slash);
+}
+
+} // namespace
+
+ContentDirectoryLoader::ContentDirectoryLoader(std::filesystem::path sceneFolder) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(
+        sceneFolder.empty() ? std::filesystem::path(".") : sceneFolder, ec);
+    if (ec) folder = sceneFolder;
+    for (;;) {
+        folders_.push_back(folder);
+        std::filesystem::path up = folder.parent_path();
+        if (up.empty() || up == folder) break;
+        folder = up;
+    }
+}
+
+std::filesystem::path ContentDirectoryLoader::resolve(const std::string& scenePath) const {
+    std::string rel = scenePath;
+    for (char& c : rel)
+        if (c == '\\') c = '/';
+    if (isAbsolute(scenePath)) {
+        std::size_t cut = rel.find_last_of("/:");
+        rel = cut == std::string::npos ? rel : rel.substr(cut + 1);
+    }
+    std::filesystem::path relPath(rel);
+    for (const auto& part : relPath)
+        if (part == "..")
+            throw FormatError(scenePath, "",
+                              "object paths may not leave the content directory ('..')");
+    if (rel.empty()) throw FormatError(scenePath, "", "empty object path");
+    for (const auto& folder : folders_) {
+        std::error_code ec;
+        std::filesystem::path candidate = folder / relPath;
+        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+        std::filesystem::path real = std::filesystem::weakly_canonical(candidate, ec);
+        if (ec) continue;
+        auto [f, r] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
+        if (f == folder.end()) return real; // inside the content directory
+    }
+    throw FormatError(scenePath, "", "no such object file in the scene's folder or its parents");
+}
+
+std::shared_ptr<ObjectMesh> ContentDirectoryLoader::operator()(const std::string& scenePath) const {
+    return std::make_shared<ObjectMesh>(loadLwo2(resolve(scenePath)));
+}
+
+Scene readLws(std::string_view text, const std::string& file, const ObjectLoader& loader) {
+    return LwsReader(text, file, loader).read();
+}
+
+Scene loadLws(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw FormatError(path.string(), "", "is a folder, not a scene file");
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw FormatError(path.string(), "", "cannot open the scene file");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) throw FormatError(path.string(), "", "cannot read the scene file");
+    ContentDirectoryLoader loader(path.parent_path());
+    return readLws(text, path.string(), std::ref(loader));
+}
+
+} // namespace refhost

@@ -1,0 +1,24 @@
+// Codes and classes the scene reader and writer share, so both sides agree on them.
+#pragma once
+
+#include <string>
+
+#include "refhost/scene/scene_settings.h"
+
+namespace refhost::lws {
+
+// Plug-in classes that belong to the item they follow in the file; every other class (volumetric,
+// pixel filter, image filter, master, ...) belongs to the scene.
+bool isItemPluginClass(const std::string& className);
+
+// Antialiasing: the file's level (-1 off, 0 low, 1 medium, 2 high, 3 extreme, 4 enhanced
+// extreme) and the passes it renders (1, 5, 9, 17, 33, 65). Passes between two levels are written
+// as the lower level.
+int passesOfLevel(int level);
+int levelOfPasses(int passes);
+
+// RayTraceEffects bits: 1 shadows, 2 reflection, 4 refraction, 8 transparency.
+void setRayTraceEffects(RenderOptions& render, int bits);
+int rayTraceEffects(const RenderOptions& render);
+
+} // namespace refhost::lws
