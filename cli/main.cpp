@@ -1,13 +1,70 @@
 // The varnix command: argument parsing over the reference host.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <string>
+
+#include "cli/preview_command.h"
+#include "refhost/session/module_path.h"
+#include "refhost/session/scene_commands.h"
+
+namespace {
+
+// Runs one command; a failure prints one message naming the file and the place, and exits 1.
+template <class Command> int run(Command command) {
+    try {
+        command();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "varnix: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Varnix: object instancing for the host's scenes, run in the reference host."};
     app.set_version_flag("--version", std::string("varnix ") + VARNIX_VERSION);
     app.require_subcommand(0, 1);
+
+    std::string modulePath;
+    app.add_option("--module", modulePath,
+                   "The Varnix module to load (default: $VARNIX_MODULE, else the built module)")
+        ->option_text("FILE");
+
+    std::string scene;
+    bool json = false;
+    CLI::App* info = app.add_subcommand(
+        "info", "Show a scene's items, motion, plug-ins and every Varnix instancer's settings");
+    info->add_option("scene", scene, "The scene file (.lws)")->required();
+    info->add_flag("--json", json, "Print JSON instead of text");
+
+    std::string output;
+    CLI::App* save = app.add_subcommand(
+        "save", "Load a scene through the module and save it again with every Varnix setting");
+    save->add_option("scene", scene, "The scene file (.lws)")->required();
+    save->add_option("-o,--output", output, "The scene file to write")->required();
+
+    cli::addPreviewCommand(app, modulePath);
+
     CLI11_PARSE(app, argc, argv);
-    if (argc == 1) std::cout << app.help();
+
+    refhost::SessionOptions options;
+    options.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
+    options.messageEcho = stderr; // the module's messages, as the host would show them
+
+    if (*info) {
+        return run([&] { std::cout << refhost::sceneInfo(scene, options, json); });
+    }
+    if (*save) {
+        return run([&] {
+            for (const std::string& warning : refhost::resaveScene(scene, output, options))
+                std::cerr << "varnix: warning: " << warning << "\n";
+        });
+    }
+    std::cout << app.help();
     return 0;
 }

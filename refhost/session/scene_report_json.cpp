@@ -1,0 +1,100 @@
+#include <nlohmann/json.hpp>
+
+#include "refhost/session/scene_report_text.h"
+
+namespace refhost {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json itemRef(const SceneReport& report, ItemId id) {
+    if (id == kNullItem) return nullptr;
+    return ordered_json{{"id", formatItemId(id)}, {"name", report.nameOf(id)}};
+}
+
+ordered_json triple(const Triple& t) {
+    return ordered_json::array({t[0], t[1], t[2]});
+}
+
+ordered_json instancerJson(const SceneReport& report, const InstancerSettings& s) {
+    ordered_json entries = ordered_json::array();
+    for (const InstancerEntry& e : s.entries) {
+        entries.push_back({
+            {"Object to Clone", itemRef(report, e.object)},
+            {"Density", e.density},
+            {"Density Map", e.densityMap},
+            {"Apply Transform", choiceLabel(kApplyTransformLabels, e.applyTransform)},
+            {"Rotation", choiceLabel(kRotationLabels, e.rotationType)},
+            {"Minimum Rotation", triple(e.rotationMin)},
+            {"Maximum Rotation", triple(e.rotationMax)},
+            {"Rotation Step", triple(e.rotationStep)},
+            {"Target Item", itemRef(report, e.target)},
+            {"Orientation", choiceLabel(kOrientationLabels, e.orientation)},
+            {"Scaling", choiceLabel(kScalingLabels, e.scaleType)},
+            {"Minimum Scale", triple(e.scaleMin)},
+            {"Maximum Scale", triple(e.scaleMax)},
+            {"Weight Map", e.scaleMap},
+        });
+    }
+    return {{"Emitter Type", choiceLabel(kEmitterTypeLabels, s.emitterType)},
+            {"Preview Type", choiceLabel(kPreviewTypeLabels, s.previewType)},
+            {"Random Seed", s.seed},
+            {"Objects to Clone", std::move(entries)}};
+}
+
+ordered_json pluginJson(const SceneReport& report, const PluginReport& p) {
+    ordered_json j{{"class", p.className}, {"server", p.serverName}, {"enabled", p.enabled}};
+    if (p.attached) j["description"] = p.description;
+    if (p.instancer) j["settings"] = instancerJson(report, *p.instancer);
+    return j;
+}
+
+ordered_json itemJson(const SceneReport& report, const ItemReport& item) {
+    ordered_json j{{"id", formatItemId(item.id)},
+                   {"type", item.type},
+                   {"name", item.name},
+                   {"parent", itemRef(report, item.parent)}};
+    if (item.hasMesh) {
+        j["points"] = item.points;
+        j["polygons"] = item.polygons;
+    }
+    ordered_json keys = ordered_json::object();
+    for (std::size_t c = 0; c < kChannelNames.size(); ++c)
+        keys[kChannelNames[c]] = item.motion.keys[c];
+    ordered_json positions = ordered_json::array();
+    for (const PositionSample& s : item.motion.positions) {
+        positions.push_back({{"at", s.label},
+                             {"frame", s.frame},
+                             {"time", s.time},
+                             {"position", {s.position.x, s.position.y, s.position.z}}});
+    }
+    j["motion"] = {{"keys", std::move(keys)}, {"positions", std::move(positions)}};
+    ordered_json plugins = ordered_json::array();
+    for (const PluginReport& p : item.plugins)
+        plugins.push_back(pluginJson(report, p));
+    j["plugins"] = std::move(plugins);
+    return j;
+}
+
+} // namespace
+
+std::string formatSceneReportJson(const SceneReport& report) {
+    ordered_json items = ordered_json::array();
+    for (const ItemReport& item : report.items)
+        items.push_back(itemJson(report, item));
+    ordered_json scenePlugins = ordered_json::array();
+    for (const PluginReport& p : report.scenePlugins)
+        scenePlugins.push_back(pluginJson(report, p));
+    ordered_json j{{"file", report.file},
+                   {"framesPerSecond", report.framesPerSecond},
+                   {"firstFrame", report.firstFrame},
+                   {"lastFrame", report.lastFrame},
+                   {"frameStep", report.frameStep},
+                   {"currentFrame", report.currentFrame},
+                   {"items", std::move(items)},
+                   {"scenePlugins", std::move(scenePlugins)}};
+    // Names and map names are 8-bit text of any kind: replace what is not UTF-8 instead of failing.
+    return j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+} // namespace refhost
