@@ -17,6 +17,8 @@
 #include "framework/host/lwxpanel.h"
 #include "refhost/particles/particle_services.h"
 #include "refhost/services/service_host.h"
+#include "refhost/services/surface_functions.h"
+#include "refhost/services/texture_functions.h"
 #include "refhost/services/zero_stub.h"
 
 namespace refhost {
@@ -65,13 +67,6 @@ LWImageList imageList =
                   &IL::size, &IL::luma, &IL::RGB, &IL::alpha, &IL::hdrRGB);
 LWImageUtil imageUtil{};
 
-using SF = LWSurfaceFuncs;
-LWSurfaceFuncs surfaceFuncs = stubTable<SF>(
-    &SF::first, &SF::next, &SF::byName, &SF::byObject, &SF::name, &SF::sceneObject, &SF::getInt,
-    &SF::getFlt, &SF::getEnv, &SF::getTex, &SF::getImg, &SF::getColorVMap);
-
-using TF = LWTextureFuncs;
-LWTextureFuncs textureFuncs = stubTable<TF>(&TF::evaluate, &TF::gradient, &TF::name);
 
 void initMP(LWMicropol* mp) {
     if (!mp) return;
@@ -164,8 +159,8 @@ void registerMinimalServices(ServiceHost& host) {
     host.setService("File IO", &fileIO);
     host.setService("LW Image List 3", &imageList);
     host.setService("Image Utility", &imageUtil);
-    host.setService("Surface Functions 2", &surfaceFuncs);
-    host.setService("Texture Functions 2", &textureFuncs);
+    host.setService("Surface Functions 2", surfaceFunctionsTable());
+    host.setService("Texture Functions 2", textureFunctionsTable());
     host.setService("LWVParmFuncs 2", &vparmFuncs);
 
     host.setService("Color Picker", functionService(&colorPicker));

@@ -1,0 +1,253 @@
+// The module's instanced ray queries (InstanceSet -> InstanceTree -> RenderInstance -> ObjectQuery
+// -> PolygonTree) side by side with Embree 3's two-level instancing, single thread, on the same
+// scene and the same rays: build time, bytes per instance, coherent camera rays, incoherent
+// nearest-hit rays and any-hit rays, each with the ratio ours / Embree, and a cross-check that
+// both find the same hits at the same distances.
+//
+//   embree_compare [instance counts...]     (default: 1000 100000 1000000)
+#include "bench/embree/embree_scene.h"
+#include "bench/embree/instanced_scene.h"
+
+#include "spatial/geometry_groups.h"
+#include "spatial/instance_tree.h"
+#include "spatial/render_instance.h"
+#include "spatial/rtree_object_intersect.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The thread's CPU time: both tracers run on this one thread, and the machine may be shared, so
+// wall-clock time would charge them for other programs' work.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    }
+};
+
+double secondsSince(double start) {
+    return Clock::now() - start;
+}
+
+// Heap bytes in use (small blocks and mapped large blocks).
+long long heapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long long>(m.uordblks + m.hblkhd);
+}
+
+// The renderer's answers for objects without shadow options or clip maps.
+struct PlainHost final : varnix::ObjectHostInfo {
+    int shadowOptions(LWItemID) const override { return 0; }
+    bool excluded(LWItemID, LWItemID) const override { return false; }
+    LWTextureID clipMap(LWItemID) const override { return nullptr; }
+};
+
+varnix::RayQuery toQuery(const bench::BenchRay& r) {
+    return varnix::makeRay(r.origin, r.direction, r.farDistance);
+}
+
+struct Check {
+    long long rays = 0, hitMismatch = 0, distanceMismatch = 0, hits = 0;
+    long long nearOrigin = 0; // off by more than 1e-4 relative, within float precision absolute
+    long long grazing = 0;    // the same across the plane, at a grazing angle
+    double worstRelative = 0.0;
+    double floatTolerance = 0.0; // absolute: a few float steps of the scene's coordinates
+};
+
+// Both tracers hold positions and matrices in float, so a hit a hair from the ray's origin
+// cannot agree to 1e-4 of its own tiny distance; such hits are counted apart when they agree to
+// a few float steps of the coordinates.
+void compareNearest(double ours, double embree, Check& c) {
+    ++c.rays;
+    if ((ours >= 0.0) != (embree >= 0.0)) {
+        ++c.hitMismatch;
+        return;
+    }
+    if (ours < 0.0) return;
+    ++c.hits;
+    const double relative = std::fabs(ours - embree) / std::max(std::fabs(embree), 1e-30);
+    c.worstRelative = std::max(c.worstRelative, relative);
+    if (relative <= 1e-4) return;
+    if (std::fabs(ours - embree) <= c.floatTolerance) {
+        ++c.nearOrigin;
+        return;
+    }
+    if (std::getenv("EMBREE_COMPARE_VERBOSE"))
+        std::printf("    ours %.9g Embree %.9g\n", ours, embree);
+    ++c.distanceMismatch;
+}
+
+// Rays per second of `trace` over `rays`, best of `repeats` passes.
+template <class F>
+double throughput(const std::vector<bench::BenchRay>& rays, int repeats, F trace) {
+    double best = 1e300;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = Clock::now();
+        long long sink = 0;
+        for (const bench::BenchRay& ray : rays)
+            sink += trace(ray) ? 1 : 0;
+        const double seconds = secondsSince(start);
+        best = std::min(best, seconds);
+        if (sink < 0) std::puts("");
+    }
+    return static_cast<double>(rays.size()) / best;
+}
+
+void printRow(const char* what, double ours, double embree, const char* unit) {
+    std::printf("  %-28s %14.4g %14.4g %9.3f   %s\n", what, ours, embree, ours / embree, unit);
+}
+
+void printCheck(const char* what, const Check& c) {
+    std::printf("  check %-11s rays %lld, hits %lld, hit/miss disagreements %lld, distances off by "
+                "> 1e-4 relative %lld (+%lld near the origin and %lld grazing, within %.1e "
+                "absolute)\n",
+                what, c.rays, c.hits, c.hitMismatch, c.distanceMismatch, c.nearOrigin, c.grazing,
+                c.floatTolerance);
+}
+
+int run(long long count) {
+    std::printf("\n== %lld instances ==\n", count);
+    const bench::InstancedScene scene = bench::makeInstancedScene(count, 0x5eed0000ull + 1);
+    PlainHost host;
+
+    // Ours: the mesh's geometry and polygon tree once, then the instances and their tree.
+    varnix::ObjectGeometry geometry;
+    geometry.item = reinterpret_cast<LWItemID>(std::uintptr_t{0x10000000});
+    auto start = Clock::now();
+    varnix::buildObjectGeometry(geometry, scene.mesh, [](LWSurfaceID) {
+        return varnix::SurfaceShape{1.0, true}; // double sided: Embree does not cull either
+    });
+    varnix::GroupQueries groups = varnix::buildGroupQueries(
+        geometry, [](LWSurfaceID) { return varnix::GeometryGroup::Opaque; }, host);
+    const double ourMeshBuild = secondsSince(start);
+    const varnix::Intersectable* group = groups[0].get();
+
+    const long long heapBefore = heapBytes();
+    start = Clock::now();
+    std::vector<std::unique_ptr<varnix::Intersectable>> instances;
+    instances.reserve(scene.nodes.size());
+    for (std::size_t i = 0; i < scene.nodes.size(); ++i)
+        instances.push_back(std::make_unique<varnix::RenderInstance>(
+            static_cast<varnix::PathId>(i + 1), group, scene.nodes[i]));
+    std::unique_ptr<varnix::InstanceSet> set = varnix::InstanceSet::fromList(std::move(instances));
+    const double ourBuild = secondsSince(start);
+    const long long ourBytes = heapBytes() - heapBefore;
+
+    // Embree: the triangle scene once, then the top scene of instances.
+    bench::EmbreeScene embree;
+    start = Clock::now();
+    const int triangles = embree.buildMesh(scene.mesh);
+    const double embreeMeshBuild = secondsSince(start);
+    const long long embreeHeapBefore = heapBytes();
+    const long long embreeDeviceBefore = embree.deviceBytes();
+    start = Clock::now();
+    embree.buildInstances(scene.nodes);
+    const double embreeBuild = secondsSince(start);
+    const long long embreeBytes = heapBytes() - embreeHeapBefore;
+    const long long embreeDevice = embree.deviceBytes() - embreeDeviceBefore;
+
+    std::printf(
+        "  mesh: %zu polygons (%d triangles for Embree), %zu points; cloud half size %.1f\n",
+        scene.mesh.corners.size(), triangles, scene.mesh.points.size(), scene.extent);
+    std::printf("  %-28s %14s %14s %9s\n", "", "ours", "Embree", "ours/Embree");
+    printRow("mesh build (once)", ourMeshBuild * 1e3, embreeMeshBuild * 1e3, "ms");
+    printRow("instance build", ourBuild * 1e3, embreeBuild * 1e3, "ms");
+    printRow("bytes per instance (heap)", static_cast<double>(ourBytes) / count,
+             static_cast<double>(embreeBytes) / count, "bytes");
+    std::printf("  (Embree's own memory monitor: %.1f bytes per instance)\n",
+                static_cast<double>(embreeDevice) / count);
+
+    const auto camera = bench::cameraRays(scene, 512, 512);
+    // Fewer random rays for the largest scenes keep the whole run within a few minutes.
+    const long long randomCount = count >= 1000000 ? 50000 : 200000;
+    const auto incoherent = bench::randomRays(scene, randomCount, 1e14, 0xabcdef01ull);
+    const auto shadow = bench::randomRays(scene, randomCount, 8.0, 0x13572468ull);
+
+    auto oursNearest = [&](const bench::BenchRay& r) {
+        varnix::RTreeObjectIntersect hit;
+        return set->nearestHit(toQuery(r), hit);
+    };
+    auto embreeNearest = [&](const bench::BenchRay& r) { return embree.nearest(r) >= 0.0; };
+    auto oursAny = [&](const bench::BenchRay& r) { return set->anyHit(toQuery(r)); };
+    auto embreeAny = [&](const bench::BenchRay& r) { return embree.any(r); };
+
+    const int repeats = count >= 100000 ? 1 : 2;
+    const double oc = throughput(camera, repeats, oursNearest);
+    const double ec = throughput(camera, repeats, embreeNearest);
+    const double oi = throughput(incoherent, repeats, oursNearest);
+    const double ei = throughput(incoherent, repeats, embreeNearest);
+    const double oa = throughput(shadow, repeats, oursAny);
+    const double ea = throughput(shadow, repeats, embreeAny);
+    printRow("camera rays (nearest)", oc / 1e6, ec / 1e6, "Mrays/s");
+    printRow("incoherent rays (nearest)", oi / 1e6, ei / 1e6, "Mrays/s");
+    printRow("any-hit rays (far 8)", oa / 1e6, ea / 1e6, "Mrays/s");
+
+    // Cross-check, ray by ray.
+    int failures = 0;
+    for (const auto* rays : {&camera, &incoherent}) {
+        Check c;
+        c.floatTolerance = 8.0 * 6e-8 * scene.extent * 3.0;
+        for (const bench::BenchRay& r : *rays) {
+            varnix::RTreeObjectIntersect hit;
+            const double ours = set->nearestHit(toQuery(r), hit) ? hit.distance : -1.0;
+            const long long before = c.distanceMismatch;
+            const double theirs = embree.nearest(r);
+            compareNearest(ours, theirs, c);
+            if (c.distanceMismatch != before) {
+                // At a grazing angle the distance magnifies the planes' float difference by
+                // 1 / cosine: the offset across the plane is what has to agree.
+                hit.fillLWPMicroPolygon({});
+                const double* n = hit.micropol.gNorm;
+                const double cosine = std::fabs(n[0] * r.direction[0] + n[1] * r.direction[1] +
+                                                n[2] * r.direction[2]);
+                if (std::fabs(ours - theirs) * cosine <= c.floatTolerance) {
+                    --c.distanceMismatch;
+                    ++c.grazing;
+                }
+            }
+        }
+        printCheck(rays == &camera ? "camera" : "incoherent", c);
+        failures += c.hitMismatch > 0 || c.distanceMismatch > 0;
+    }
+    Check any;
+    for (const bench::BenchRay& r : shadow) {
+        ++any.rays;
+        const bool ours = set->anyHit(toQuery(r));
+        any.hits += ours;
+        any.hitMismatch += ours != embree.any(r);
+    }
+    printCheck("any-hit", any);
+    failures += any.hitMismatch > 0;
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<long long> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoll(argv[i]));
+    if (counts.empty()) counts = {1000, 100000, 1000000};
+    std::printf("Instanced scene, single thread: the module's query stack vs Embree %d.%d.%d "
+                "(rtcIntersect1 / rtcOccluded1); times are thread CPU time\n",
+                RTC_VERSION_MAJOR, RTC_VERSION_MINOR, RTC_VERSION_PATCH);
+    int failures = 0;
+    for (long long n : counts)
+        failures += run(n);
+    std::printf("\n%s\n",
+                failures ? "CROSS-CHECK: DISAGREEMENTS FOUND" : "CROSS-CHECK: all rays agree");
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,146 @@
+#include "spatial/polygon_tree.h"
+
+#include "framework/host/lwtxtr.h"
+#include "framework/host_services.h"
+#include "spatial/polygon_math.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace varnix {
+
+float PolygonElementKind::key(const Element& e, int axis) const {
+    const Box b = box(e);
+    return 0.5f * (b.min[axis] + b.max[axis]);
+}
+
+Box PolygonElementKind::box(const Element& e) const {
+    const PolygonRecord& p = *e.record();
+    Box b;
+    for (int i = 0; i < p.vertexCount; ++i) {
+        const float* q = cornerPosition(p, i);
+        for (int a = 0; a < 3; ++a) {
+            if (i == 0 || q[a] < b.min[a]) b.min[a] = q[a];
+            if (i == 0 || q[a] > b.max[a]) b.max[a] = q[a];
+        }
+    }
+    return b;
+}
+
+bool PolygonElementKind::step(const Element& e, const PolygonRay& ray,
+                              RTreeObjectIntersect& scratch) const {
+    double t = 0.0;
+    const int side = test(e, ray, t);
+    return side != polygonMiss && accept(e, ray, t, side, scratch);
+}
+
+int PolygonElementKind::test(const Element& e, const PolygonRay& ray, double& t) const {
+    const PolygonRecord& p = *e.record();
+    const bool cull = ray.query->checkSidedness && !p.doubleSided;
+    return polygonTest(p, e.tag(), ray.origin, ray.direction, ray.farDistance, cull, t);
+}
+
+namespace {
+
+// The ray leaves no polygon (a camera or light ray): no candidate can be its own surface.
+bool leavesNoPolygon(const RayQuery& q) {
+    return !q.shadowRay && q.sourcePath.polygon == nullptr;
+}
+
+} // namespace
+
+bool PolygonElementKind::accept(const Element& e, const PolygonRay& ray, double t, int side,
+                                RTreeObjectIntersect& scratch) const {
+    const RayQuery& q = *ray.query;
+    const PolygonRecord& p = *e.record();
+    scratch.path = q.currentPath;
+    scratch.path.polygon = &p;
+    if (q.shadowRay) {
+        if (!host || !shadowAccept(q.sourcePath, scratch.path, q.sourceItem, *host)) return false;
+    } else if (selfHit(q.sourcePath, scratch.path)) {
+        return false;
+    }
+
+    for (int a = 0; a < 3; ++a) {
+        scratch.ray.origin[a] = q.origin[a];
+        scratch.ray.direction[a] = q.direction[a];
+    }
+    scratch.ray.t = t;
+    scratch.distance = t;
+    scratch.spotSize = t * q.spotSlope + q.spotBase;
+    scratch.spotSlope = q.spotSlope;
+    scratch.geometry = static_cast<const ObjectGeometry*>(q.searchObject);
+    scratch.polygon = &p;
+    scratch.facingFront = side == polygonFront;
+    scratch.polygonTag = e.tag();
+    scratch.hasTransform = false;
+    scratch.filled = false;
+
+    if (q.clipMap) {
+        const ShadingHostFunctions none;
+        if (q.hasTransform)
+            scratch.fillTransformed(none, q.instanceTransform);
+        else
+            scratch.fillLWPMicroPolygon(none);
+        scratch.micropol.txVal = 0.0;
+        double value = 0.0;
+        const LWTextureFuncs* textures = hostServices.textureFuncs;
+        if (textures && textures->evaluate)
+            textures->evaluate(q.clipMap, &scratch.micropol, &value);
+        if (value >= 0.5) return false;
+    }
+    return true;
+}
+
+bool PolygonElementKind::elementNearest(const Element& e, const PolygonRay& ray,
+                                        RayHit& hit) const {
+    double t = 0.0;
+    const int side = test(e, ray, t);
+    if (side == polygonMiss) return false;
+    auto* objectHit = dynamic_cast<RTreeObjectIntersect*>(&hit);
+    if (objectHit && !ray.query->clipMap && leavesNoPolygon(*ray.query)) {
+        // Nothing can reject the polygon now and nothing fills the micro-polygon: written in
+        // place.
+        return accept(e, ray, t, side, *objectHit);
+    }
+    RTreeObjectIntersect scratch;
+    if (!accept(e, ray, t, side, scratch)) return false;
+    if (objectHit)
+        objectHit->assignFrom(scratch);
+    else
+        hit.distance = scratch.distance;
+    return true;
+}
+
+bool PolygonElementKind::elementAny(const Element& e, const PolygonRay& ray) const {
+    double t = 0.0;
+    const int side = test(e, ray, t);
+    if (side == polygonMiss) return false;
+    const RayQuery& q = *ray.query;
+    if (!q.clipMap) {
+        if (leavesNoPolygon(q)) return true;
+        InstancePath candidate = q.currentPath;
+        candidate.polygon = e.record();
+        if (q.shadowRay) return host && shadowAccept(q.sourcePath, candidate, q.sourceItem, *host);
+        return !selfHit(q.sourcePath, candidate);
+    }
+    RTreeObjectIntersect scratch;
+    return accept(e, ray, t, side, scratch);
+}
+
+void PolygonElementKind::elementCollect(const Element& e, HitList& list,
+                                        const PolygonRay& ray) const {
+    double t = 0.0;
+    const int side = test(e, ray, t);
+    if (side == polygonMiss) return;
+    auto hit = std::make_unique<RTreeObjectIntersect>();
+    if (accept(e, ray, t, side, *hit)) list.append(std::move(hit));
+}
+
+PolygonTree::PolygonTree(std::vector<ObjectCompactPolygon>&& polygons, const ObjectHostInfo& host)
+    : tree_(std::move(polygons), PolygonElementKind{&host}) {
+    box = tree_.rootBox();
+}
+
+} // namespace varnix

@@ -1,0 +1,220 @@
+#include "spatial/rtree_object_intersect.h"
+
+#include "framework/host_services.h"
+#include "framework/plugin_exception.h"
+#include "spatial/geometry_groups.h"
+#include "spatial/polygon_tree.h"
+#include "spatial/render_instance.h"
+#include "tests/spatial/fake_object_host.h"
+#include "tests/spatial/geometry_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace varnix {
+namespace {
+
+using test::makeGeometry;
+
+double dot3(const double a[3], const double b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// One object's opaque group over `geometry`, queried like the renderer does.
+struct ObjectFixture : ::testing::Test {
+    test::FakeObjectHost host;
+    std::unique_ptr<ObjectGeometry> geometry;
+    std::unique_ptr<ObjectQuery> query;
+
+    void build(std::unique_ptr<ObjectGeometry> g) {
+        geometry = std::move(g);
+        GroupQueries q = buildGroupQueries(
+            *geometry, [](LWSurfaceID) { return GeometryGroup::Opaque; }, host);
+        query = std::move(q[0]);
+    }
+    // A triangle in z = 0 facing +z: (0,0), (2,0), (0,2); base positions half the size.
+    void triangle(SurfaceShape shape = {}) {
+        build(makeGeometry({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}, shape,
+                           {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    }
+    static RayQuery ray(double x, double y, double z, double dx, double dy, double dz,
+                        double far = 1e14) {
+        double o[3] = {x, y, z}, d[3] = {dx, dy, dz};
+        const double len = std::sqrt(dot3(d, d));
+        for (double& c : d)
+            c /= len;
+        return makeRay(o, d, far);
+    }
+};
+
+TEST_F(ObjectFixture, SingleSidedBackIsCulledDoubleSidedFlipsNormalsTowardsTheViewer) {
+    triangle();
+    RTreeObjectIntersect hit;
+    EXPECT_FALSE(query->nearestHit(ray(0.5, 0.5, -3, 0, 0, 1), hit));
+    RayQuery unchecked = ray(0.5, 0.5, -3, 0, 0, 1);
+    unchecked.checkSidedness = false;
+    EXPECT_TRUE(query->nearestHit(unchecked, hit));
+
+    triangle(SurfaceShape{1.0, true});
+    RTreeObjectIntersect back;
+    ASSERT_TRUE(query->nearestHit(ray(0.5, 0.5, -3, 0, 0, 1), back));
+    EXPECT_FALSE(back.frontFacing());
+    EXPECT_DOUBLE_EQ(back.distance, 3.0);
+    back.fillLWPMicroPolygon({});
+    EXPECT_DOUBLE_EQ(back.micropol.gNorm[2], -1.0);
+    EXPECT_NEAR(back.micropol.wNorm[2], -1.0, 1e-6);
+    EXPECT_NEAR(back.micropol.cosine, 1.0, 1e-6);
+    EXPECT_EQ(back.path.polygon, &geometry->polygons[0]);
+    EXPECT_EQ(back.path.object, geometry->item);
+}
+
+TEST_F(ObjectFixture, HitAtExactlyTheFarDistanceIsAccepted) {
+    triangle();
+    RTreeObjectIntersect hit;
+    EXPECT_TRUE(query->nearestHit(ray(0.5, 0.5, 3, 0, 0, -1, 3.0), hit));
+    EXPECT_FALSE(query->nearestHit(ray(0.5, 0.5, 3, 0, 0, -1, 2.9999), hit));
+    EXPECT_TRUE(query->anyHit(ray(0.5, 0.5, 3, 0, 0, -1, 3.0)));
+    HitList list;
+    query->collectHits(list, ray(0.5, 0.5, 3, 0, 0, -1, 3.0));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(ObjectFixture, WeightsSumToOneAndOPosLiesOnTheBaseMesh) {
+    triangle(SurfaceShape{1.0, false});
+    const double points[][2] = {{0.5, 0.5}, {0.1, 1.7}, {1.2, 0.3}, {0.01, 0.01}, {1.0, 0.99}};
+    for (const auto& p : points) {
+        RTreeObjectIntersect hit;
+        ASSERT_TRUE(query->nearestHit(ray(p[0], p[1], 4, 0, 0, -1), hit));
+        hit.fillLWPMicroPolygon({});
+        const LWMicropol& mp = hit.micropol;
+        EXPECT_NEAR(mp.weights[0] + mp.weights[1] + mp.weights[2] + mp.weights[3], 1.0, 1e-6);
+        // The base triangle is the current one at half size, so the hit maps to half its place.
+        EXPECT_NEAR(mp.oPos[0], p[0] / 2, 1e-6);
+        EXPECT_NEAR(mp.oPos[1], p[1] / 2, 1e-6);
+        // The weighted corners give the hit point back.
+        double x = 0, y = 0;
+        for (int k = 0; k < 4; ++k)
+            x += mp.weights[k] * mp.vertsWPos[k][0], y += mp.weights[k] * mp.vertsWPos[k][1];
+        EXPECT_NEAR(x, p[0], 1e-5);
+        EXPECT_NEAR(y, p[1], 1e-5);
+        EXPECT_DOUBLE_EQ(mp.wPos[0], p[0]);
+        EXPECT_DOUBLE_EQ(mp.rayLength, 4.0);
+        EXPECT_EQ(mp.polygon, geometry->polygons[0].id);
+    }
+}
+
+TEST_F(ObjectFixture, SmoothingAngleZeroKeepsTheGeometricNormal) {
+    // Two quads folded at 30 degrees: smoothed normals differ from the face normal unless the
+    // surface switches smoothing off.
+    const float c = std::cos(0.5236f), s = std::sin(0.5236f);
+    for (double angle : {0.0, 1.0}) {
+        build(
+            makeGeometry({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1 + c, 0, s}, {1 + c, 1, s}},
+                         {{0, 1, 2, 3}, {1, 4, 5, 2}}, SurfaceShape{angle, false}));
+        RTreeObjectIntersect hit;
+        ASSERT_TRUE(query->nearestHit(ray(0.9, 0.5, 3, 0, 0, -1), hit));
+        hit.fillLWPMicroPolygon({});
+        const bool same = std::fabs(hit.micropol.wNorm[0] - hit.micropol.gNorm[0]) < 1e-9;
+        EXPECT_EQ(same, angle == 0.0) << angle;
+    }
+}
+
+TEST_F(ObjectFixture, InstanceLevelMovesTheHitToWorldAndFillMapsBack) {
+    triangle();
+    // Scale 2 and a move by (10, 0, 0).
+    InstanceNode node{{2, 0, 0, 10, 0, 2, 0, 0, 0, 0, 2, 0},
+                      {0.5f, 0, 0, -5, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0},
+                      0.25};
+    RenderInstance instance(7, query.get(), node);
+    RTreeObjectIntersect hit;
+    ASSERT_TRUE(instance.nearestHit(ray(11, 1, 6, 0, 0, -1), hit));
+    EXPECT_NEAR(hit.distance, 6.0, 1e-9);
+    EXPECT_TRUE(hit.hasTransform);
+    EXPECT_EQ(hit.path.ids.size(), 1);
+    hit.fillLWPMicroPolygon({});
+    const LWMicropol& mp = hit.micropol;
+    EXPECT_NEAR(mp.wPos[0], 11.0, 1e-6);
+    EXPECT_NEAR(mp.oPos[0], 0.25, 1e-6); // mesh (0.5, 0.5) on the half-size base
+    EXPECT_NEAR(mp.oScl[0], 2.0, 1e-6);
+    EXPECT_NEAR(mp.wXfrm[0], 0.5, 1e-6);
+    EXPECT_NEAR(mp.gNorm[2], 1.0, 1e-9);
+    double x = 0; // the weighted corners in world space give the world hit point
+    for (int k = 0; k < 4; ++k)
+        x += mp.weights[k] * mp.vertsWPos[k][0];
+    EXPECT_NEAR(x, 11.0, 1e-5);
+
+    // fillTransformed gives the same fill without moving the hit.
+    RTreeObjectIntersect inner;
+    RayQuery local = ray(0.5, 0.5, 3, 0, 0, -1);
+    ASSERT_TRUE(query->nearestHit(local, inner));
+    inner.fillTransformed({}, node);
+    EXPECT_FALSE(inner.hasTransform);
+    EXPECT_DOUBLE_EQ(inner.distance, 3.0);
+    EXPECT_NEAR(inner.micropol.wPos[0], 11.0, 1e-6);
+    EXPECT_NEAR(inner.micropol.oPos[0], 0.25, 1e-6);
+}
+
+TEST_F(ObjectFixture, ComposedTransformsMapTheInnermostSpaceOutwards) {
+    triangle();
+    RTreeObjectIntersect hit;
+    ASSERT_TRUE(query->nearestHit(ray(0.5, 0.5, 3, 0, 0, -1), hit));
+    const InstanceNode inner{
+        {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0}, {1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0}, 0.1};
+    const InstanceNode outer{
+        {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0}, {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0}, 0.9};
+    hit.toWorld(inner);
+    hit.toWorld(outer);
+    EXPECT_FLOAT_EQ(hit.transform.toWorld[3], 2.0f); // (x + 1) * 2
+    EXPECT_FLOAT_EQ(hit.transform.toLocal[3], -1.0f);
+    EXPECT_FLOAT_EQ(hit.transform.toLocal[0], 0.5f);
+    EXPECT_DOUBLE_EQ(hit.transform.random, 0.9);
+    EXPECT_NEAR(hit.distance, 6.0, 1e-9);
+    EXPECT_NEAR(hit.ray.origin[0], 3.0, 1e-9);
+}
+
+TEST_F(ObjectFixture, FillWithoutPolygonFails) {
+    RTreeObjectIntersect hit;
+    try {
+        hit.fillLWPMicroPolygon({});
+        FAIL() << "no exception";
+    } catch (const PluginException& e) {
+        EXPECT_STREQ(e.message(), "RTreeObjectIntersect::fillLWPMicroPolygon: No polygon!");
+    }
+    EXPECT_FALSE(hit.filled);
+}
+
+// The clip map's value has to be exactly 0.5 and just below it: a hand-made texture table serves
+// a fixed value, which no image or procedural of the reference host gives exactly.
+double clipValue = 0.0;
+double fixedTexture(LWTextureID, LWMicropol* mp, double* value) {
+    EXPECT_EQ(mp->txVal, 0.0);
+    *value = clipValue;
+    return 1.0;
+}
+
+TEST_F(ObjectFixture, ClipMapCutsAtHalfAndAbove) {
+    triangle();
+    host.clipMaps[geometry->item] = reinterpret_cast<LWTextureID>(std::uintptr_t{0x40});
+    LWTextureFuncs textures{fixedTexture, nullptr, nullptr};
+    LWTextureFuncs* saved = hostServices.textureFuncs;
+    hostServices.textureFuncs = &textures;
+    struct Case {
+        double value;
+        bool hit;
+    };
+    for (const Case c : {Case{0.5, false}, Case{0.49, true}, Case{0.0, true}, Case{1.0, false}}) {
+        clipValue = c.value;
+        RTreeObjectIntersect hit;
+        EXPECT_EQ(query->nearestHit(ray(0.5, 0.5, 3, 0, 0, -1), hit), c.hit) << c.value;
+        EXPECT_EQ(query->anyHit(ray(0.5, 0.5, 3, 0, 0, -1)), c.hit) << c.value;
+        if (c.hit) {
+            EXPECT_TRUE(hit.filled); // the clip test's fill is kept
+            EXPECT_NEAR(hit.micropol.wPos[0], 0.5, 1e-9);
+        }
+    }
+    hostServices.textureFuncs = saved;
+}
+
+} // namespace
+} // namespace varnix
