@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 namespace varnix {
 
@@ -121,27 +122,26 @@ LWTimeInfo modelerTimeInfo{};
 
 // Acquires `count` entries in order into `acquired`. On the first missing required service,
 // releases what this call acquired and returns its failure text.
-template <std::size_t N>
-LWError acquireSet(const ServiceEntry (&set)[N], std::size_t count, AcquiredList& acquired) {
-    for (std::size_t i = 0; i < count; ++i) {
-        void* table = hostServices.globalFunc(set[i].name, GFUSE_ACQUIRE);
-        if (!table && set[i].failure) {
+LWError acquireSet(std::span<const ServiceEntry> set, AcquiredList& acquired) {
+    for (const ServiceEntry& entry : set) {
+        void* table = hostServices.globalFunc(entry.name, GFUSE_ACQUIRE);
+        if (!table && entry.failure) {
             acquired.releaseAll();
-            return set[i].failure;
+            return entry.failure;
         }
-        set[i].store(table);
-        if (table) acquired.push(&set[i]);
+        entry.store(table);
+        if (table) acquired.push(&entry);
     }
     return nullptr;
 }
 
 // Fetches the first `count` transient entries. A slot keeps its previous table when the host
 // offers none, so that no slot that was usable becomes null.
-template <std::size_t N> LWError fetchTransient(const ServiceEntry (&set)[N], std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        void* table = hostServices.globalFunc(set[i].name, GFUSE_TRANSIENT);
-        if (!table) return set[i].failure;
-        set[i].store(table);
+LWError fetchTransient(std::span<const ServiceEntry> set) {
+    for (const ServiceEntry& entry : set) {
+        void* table = hostServices.globalFunc(entry.name, GFUSE_TRANSIENT);
+        if (!table) return entry.failure;
+        entry.store(table);
     }
     return nullptr;
 }
@@ -165,9 +165,10 @@ void releaseSceneUser() {
     acquiredInstance.releaseAll();
 }
 
-// Scene transient services to fetch: "LW Interface Info 3" is skipped on a render node.
-std::size_t sceneTransientCount() {
-    return std::size(sceneTransientSet) - (hostServices.isRenderNode ? 1 : 0);
+// Scene transient services to fetch: "LW Interface Info 3" (the last) is skipped on a render node.
+std::span<const ServiceEntry> sceneTransientServices() {
+    return std::span(sceneTransientSet).first(std::size(sceneTransientSet) -
+                                              (hostServices.isRenderNode ? 1 : 0));
 }
 
 } // namespace
@@ -195,12 +196,12 @@ LWError getCallbacks() {
     if (s.moduleServiceUsers++ > 0) return nullptr;
     // A failed acquisition gives the user back, so that the next create tries again instead of
     // finding a count above zero and null slots.
-    if (LWError failure = acquireSet(moduleSet, std::size(moduleSet), acquiredModule)) {
+    if (LWError failure = acquireSet(moduleSet, acquiredModule)) {
         --s.moduleServiceUsers;
         return failure;
     }
     if (s.isRenderNode) return nullptr;
-    if (LWError failure = acquireSet(interfaceSet, std::size(interfaceSet), acquiredInterface)) {
+    if (LWError failure = acquireSet(interfaceSet, acquiredInterface)) {
         acquiredModule.releaseAll();
         --s.moduleServiceUsers;
         return failure;
@@ -219,13 +220,13 @@ LWError acquireInstanceServices() {
     }
 
     // Every failure below gives back the module-set user taken above.
-    if (LWError failure = fetchTransient(sceneTransientSet, sceneTransientCount())) {
+    if (LWError failure = fetchTransient(sceneTransientServices())) {
         releaseModuleUser();
         return failure;
     }
     if (s.sceneServiceUsers++ > 0) return nullptr;
     const std::size_t count = std::size(instanceSet) - (s.isRenderNode ? 1 : 0);
-    if (LWError failure = acquireSet(instanceSet, count, acquiredInstance)) {
+    if (LWError failure = acquireSet(std::span(instanceSet).first(count), acquiredInstance)) {
         --s.sceneServiceUsers;
         releaseModuleUser();
         return failure;
@@ -240,7 +241,7 @@ void releaseInstanceServices() {
 
 LWError acquireFrameServices() {
     if (!hostServices.globalFunc) return "LWPPlugin::getCallbacks() : globalFunc not initialized!";
-    return fetchTransient(sceneTransientSet, sceneTransientCount());
+    return fetchTransient(sceneTransientServices());
 }
 
 void resetHostServices() {
