@@ -75,8 +75,9 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
     preview->add_option("--view", arguments->view, "camera (default), top, front or side")
         ->check(CLI::IsMember({"camera", "top", "front", "side"}));
     preview->add_option("--frame", arguments->frame, "The frame to show (default: the scene's)");
-    preview->add_option("--size", arguments->size,
-                        "Picture size WIDTHxHEIGHT (default: the camera's frame size)")
+    preview
+        ->add_option("--size", arguments->size,
+                     "Picture size WIDTHxHEIGHT (default: the camera's frame size)")
         ->check(checkSize, "WIDTHxHEIGHT");
     preview->add_flag("--selected", arguments->selected, "Draw the instancers as selected");
     preview->callback([arguments, &modulePath] {

@@ -1,6 +1,7 @@
 #include "instancer/ostrel_instance_object.h"
 
 #include "framework/host_services.h"
+#include "instancer/preview_drawing.h"
 #include "instancer/representative_list_chunk.h"
 #include "render/render_state.h"
 
@@ -74,6 +75,10 @@ const char* OstrelInstanceObject::describe() {
 void OstrelInstanceObject::changeID(const LWItemID* pairs) {
     item = renumberedItem(item, pairs);
     renumberRepresentatives(representatives, pairs);
+}
+
+void OstrelInstanceObject::evaluate(const LWCustomObjAccess* access) {
+    drawPreview(*this, access);
 }
 
 void OstrelInstanceObject::checkObject(RepresentativeSettings& entry) const {

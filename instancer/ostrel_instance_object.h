@@ -41,7 +41,8 @@ public:
     // Renumbers `item` and every entry's `object` and `target`; the first matching pair wins.
     void changeID(const LWItemID* pairs) override;
     unsigned int flags() override { return 0; }
-    // The viewport preview is not drawn yet: evaluate is the framework's default (nothing).
+    // The viewport preview of this instancer's instances (preview_drawing.h). Interface thread.
+    void evaluate(const LWCustomObjAccess* access) override;
 
     // The object check of `entry` (one of `representatives`) against the scene's objects, through
     // the host's item service.
