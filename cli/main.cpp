@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/nodes_command.h"
 #include "cli/preview_command.h"
 #include "refhost/session/module_path.h"
 #include "refhost/session/scene_commands.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     save->add_option("-o,--output", output, "The scene file to write")->required();
 
     cli::addPreviewCommand(app, modulePath);
+    cli::addNodesCommand(app, modulePath);
 
     CLI11_PARSE(app, argc, argv);
 

@@ -297,6 +297,21 @@ private:
             Vec3 p = vec(t, 1);
             if (current_) current_->pivot = p;
             in_.next();
+        } else if (k == "ParticleEmitter") {
+            // ParticleEmitter rate lifetime vx vy vz varx vary varz seed gx gy gz size max
+            if (!current_) in_.fail("ParticleEmitter outside any item");
+            ParticleEmitterSettings p;
+            p.birthRate = num(t, 1);
+            p.lifetime = num(t, 2);
+            p.initialVelocity = vec(t, 3);
+            p.velocityVariation = vec(t, 6);
+            p.seed = static_cast<std::uint32_t>(
+                in_.integer(LwsLines::arg(in_, t, 9, "value"), 0, 4294967295LL));
+            p.gravity = vec(t, 10);
+            p.size = num(t, 13);
+            p.maxParticles = integer(t, 14, 0);
+            current_->particles = p;
+            in_.next();
         } else if (k == "ParentItem") {
             std::uint32_t parent = fileId(t, 1);
             if (!current_) in_.fail("ParentItem outside any item");

@@ -113,6 +113,11 @@ private:
     void common(const Item& it) {
         if (it.pivot != Vec3{}) line("PivotPosition " + vec(it.pivot));
         if (it.parent != kNullItem) line("ParentItem " + hex(it.parent));
+        if (const std::optional<ParticleEmitterSettings>& p = it.particles)
+            line("ParticleEmitter " + num(p->birthRate) + " " + num(p->lifetime) + " " +
+                 vec(p->initialVelocity) + " " + vec(p->velocityVariation) + " " +
+                 std::to_string(p->seed) + " " + vec(p->gravity) + " " + num(p->size) + " " +
+                 std::to_string(p->maxParticles));
         for (const PluginEntry& p : it.plugins)
             plugin(p, pluginIndex(it.plugins, p));
     }

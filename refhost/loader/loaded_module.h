@@ -23,7 +23,7 @@ struct LoadedModule {
     ~LoadedModule();
 
     std::string path;
-    void* library = nullptr;
+    void* library = nullptr; // null for a module linked into the process
     const ModuleDescriptor* descriptor = nullptr;
     void* serverData = nullptr;
     bool started = false;

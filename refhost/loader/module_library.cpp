@@ -61,6 +61,24 @@ ModuleLibrary::ModuleLibrary(const std::string& path)
     if (m.descriptor == nullptr)
         throw LoaderError(path + ": not a plug-in module: it exports no _mod_descrip");
 
+    start();
+}
+
+ModuleLibrary ModuleLibrary::inProcess(const ModuleDescriptor* descriptor, std::string label) {
+    ModuleLibrary lib;
+    lib.module_ = std::make_shared<detail::LoadedModule>();
+    lib.module_->path = std::move(label);
+    if (descriptor == nullptr)
+        throw LoaderError(lib.module_->path + ": not a plug-in module: it has no descriptor");
+    lib.module_->descriptor = descriptor;
+    lib.start();
+    return lib;
+}
+
+void ModuleLibrary::start() {
+    detail::LoadedModule& m = *module_;
+    const std::string& path = m.path;
+
     // Check the words before calling anything of the module.
     const ModuleDescriptor& d = *m.descriptor;
     if (d.sysSync != MOD_SYSSYNC)

@@ -5,6 +5,9 @@
 //     for (const ServerInfo& s : lib.servers()) …
 //     HandlerServer srv = lib.activate("CustomObjHandler", "Varnix", 5, globalFunc);
 //     Instance inst = srv.create(context);
+//
+// A program that links the module's code itself starts it the same way from its descriptor:
+//     ModuleLibrary lib = ModuleLibrary::inProcess(&descriptor, "(built in)");
 #pragma once
 
 #include <memory>
@@ -46,6 +49,12 @@ public:
     // table up to its all-null record. A record that is neither complete nor all null, or a table
     // without an end record within kMaxServerRecords, is an error.
     explicit ModuleLibrary(const std::string& path);
+    // A module already linked into this process (a tool or test that carries the module's code
+    // itself): the same checks, startup and table walk as for a file, with no library to open or
+    // close. `label` stands for the path in messages and in path(). The descriptor (not owned)
+    // must outlive the library and everything made from it; shutdown runs when the last of them
+    // goes. A null descriptor is an error.
+    static ModuleLibrary inProcess(const ModuleDescriptor* descriptor, std::string label);
     ModuleLibrary(ModuleLibrary&&) noexcept;
     ModuleLibrary& operator=(ModuleLibrary&&) noexcept;
     ~ModuleLibrary();
@@ -75,6 +84,9 @@ public:
                     GlobalFunc* global, void* local) const;
 
 private:
+    ModuleLibrary() = default;
+    // Checks the descriptor already stored in module_, starts the module and walks its table.
+    void start();
     const ServerRecord& record(std::string_view className, std::string_view name) const;
     void checkResult(int result, std::string_view className, std::string_view name,
                      int version) const;

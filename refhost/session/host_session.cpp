@@ -13,6 +13,8 @@
 namespace refhost {
 namespace {
 
+constexpr const char* kInProcessLabel = "(the module built into this program)";
+
 void* contextOf(const std::string& className, ItemId item) {
     // Custom objects are created for their item; the other handlers get no context.
     if (className == LWCUSTOMOBJ_HCLASS)
@@ -35,7 +37,12 @@ HostSession::HostSession(Scene scene, std::string sceneFile, const SessionOption
     messages_.setEcho(options.messageEcho);
     host_.setSceneFile(sceneFile_);
     try {
-        library_ = std::make_unique<ModuleLibrary>(options.modulePath);
+        if (options.inProcessModule != nullptr)
+            library_ = std::make_unique<ModuleLibrary>(ModuleLibrary::inProcess(
+                options.inProcessModule,
+                options.modulePath.empty() ? std::string(kInProcessLabel) : options.modulePath));
+        else
+            library_ = std::make_unique<ModuleLibrary>(options.modulePath);
     } catch (const LoaderError& e) {
         throw SessionError(std::string("cannot load the Varnix module: ") + e.what());
     }

@@ -33,7 +33,11 @@
 namespace refhost {
 
 struct SessionOptions {
-    std::string modulePath;           // the module file to load (see module_path.h)
+    std::string modulePath; // the module file to load (see module_path.h)
+    // A module linked into this process (not owned; it must outlive the session). When set, the
+    // session starts it with ModuleLibrary::inProcess instead of opening modulePath, and
+    // modulePath, if not empty, only names it in messages.
+    const ModuleDescriptor* inProcessModule = nullptr;
     HostMode mode = HostMode::Layout; // how the host presents itself
     std::FILE* messageEcho = nullptr; // where the module's messages are echoed; null: kept only
 };
@@ -54,7 +58,8 @@ int handlerVersion(std::string_view className);
 class HostSession {
 public:
     // Takes the scene over; `sceneFile` names it in messages (and in the scene information).
-    // Loads the module at options.modulePath; throws SessionError when it cannot be loaded.
+    // Loads the module at options.modulePath (or starts options.inProcessModule); throws
+    // SessionError when it cannot be loaded.
     HostSession(Scene scene, std::string sceneFile, const SessionOptions& options);
     // Destroys every instance through the module before the host and the module go.
     ~HostSession();

@@ -213,6 +213,32 @@ TEST(LwsRoundTrip, WriteReadWriteGivesTheSameScene) {
     EXPECT_FALSE(read.render.rayTraceReflection);
 }
 
+TEST(LwsRoundTrip, ParticleEmitterKeepsEverySetting) {
+    const char* text =
+        "LWSC\n5\nAddNullObject 10000000 Fountain\n"
+        "ParticleEmitter 12.5 1.5 0 2 0.25 0.5 0 0.125 4000000000 0 -9.8 0 0.05 300\n"
+        "AddNullObject 10000001 Plain\n";
+    MemoryObjects objs = objects();
+    Scene read = readLws(text, "fountain.lws", std::ref(objs));
+    ASSERT_TRUE(read.item(0x10000000)->particles.has_value());
+    EXPECT_FALSE(read.item(0x10000001)->particles.has_value());
+    const ParticleEmitterSettings& p = *read.item(0x10000000)->particles;
+    EXPECT_EQ(p.birthRate, 12.5);
+    EXPECT_EQ(p.lifetime, 1.5);
+    EXPECT_EQ(p.initialVelocity, (Vec3{0.0, 2.0, 0.25}));
+    EXPECT_EQ(p.velocityVariation, (Vec3{0.5, 0.0, 0.125}));
+    EXPECT_EQ(p.seed, 4000000000u);
+    EXPECT_EQ(p.gravity, (Vec3{0.0, -9.8, 0.0}));
+    EXPECT_EQ(p.size, 0.05);
+    EXPECT_EQ(p.maxParticles, 300);
+
+    const std::string written = writeLws(read);
+    Scene again = readLws(written, "again.lws", std::ref(objs));
+    ASSERT_TRUE(again.item(0x10000000)->particles.has_value());
+    EXPECT_EQ(again.item(0x10000000)->particles->seed, p.seed);
+    EXPECT_EQ(writeLws(again), written);
+}
+
 // The shipped example scenes load with their objects, and are stable under write and read.
 TEST(LwsExamples, EveryExampleSceneLoads) {
     const std::filesystem::path examples = VARNIX_EXAMPLES_DIR;
@@ -341,6 +367,14 @@ const BadScene kBadScenes[] = {
     {"missing object", "LWSC\n5\nLoadObjectLayer 1 10000000 Objects/none.lwo\n", 3,
      "no such object file"},
     {"missing layer", "LWSC\n5\nLoadObjectLayer 3 10000000 Objects/cube.lwo\n", 3, "no layer 3"},
+    {"particle emitter short of values",
+     "LWSC\n5\nAddNullObject 10000000 N\nParticleEmitter 10 2 0 1 0 0 0 0 7 0 -9.8 0 0.1\n", 4,
+     "lacks its value"},
+    {"particle emitter negative count",
+     "LWSC\n5\nAddNullObject 10000000 N\nParticleEmitter 10 2 0 1 0 0 0 0 7 0 -9.8 0 0.1 -5\n", 4,
+     "out of range"},
+    {"particle emitter outside item",
+     "LWSC\n5\nParticleEmitter 10 2 0 1 0 0 0 0 7 0 -9.8 0 0.1 9\n", 3, "outside any item"},
     {"channel without envelope", "LWSC\n5\nAddNullObject 10000000 N\nChannel 0\nKey\n", 5,
      "has no envelope block"},
 };

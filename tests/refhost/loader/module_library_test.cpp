@@ -109,5 +109,55 @@ TEST(ModuleLibrary, InstancesKeepTheModuleLoadedAfterTheLibraryObjectGoes) {
     EXPECT_THAT(inst.describe(), HasSubstr("value=4"));
 }
 
+// A module linked into the test itself: a one-server table, and counters of startup and shutdown.
+int inProcessStarts = 0;
+int inProcessShutdowns = 0;
+int refuseActivation(int, GlobalFunc*, void*, void*) {
+    return AFUNC_BADVERSION;
+}
+ServerRecord inProcessServers[] = {{"CustomObjHandler", "InProcess", refuseActivation, nullptr},
+                                   {nullptr, nullptr, nullptr, nullptr}};
+
+TEST(ModuleLibrary, StartsAModuleLinkedIntoTheProcessWithTheSameChecks) {
+    ModuleDescriptor descriptor{MOD_SYSSYNC,
+                                MOD_SYSVER,
+                                MOD_MACHINE,
+                                [] {
+                                    ++inProcessStarts;
+                                    return static_cast<void*>(&inProcessStarts);
+                                },
+                                [](void*) { ++inProcessShutdowns; },
+                                inProcessServers};
+    {
+        ModuleLibrary lib = ModuleLibrary::inProcess(&descriptor, "(built in)");
+        EXPECT_EQ(inProcessStarts, 1);
+        EXPECT_EQ(lib.path(), "(built in)");
+        EXPECT_EQ(lib.serverData(), &inProcessStarts);
+        ASSERT_EQ(lib.servers().size(), 1u);
+        EXPECT_EQ(lib.servers()[0].name, "InProcess");
+        try {
+            lib.activate("CustomObjHandler", "InProcess", 5, probeGlobal);
+            FAIL() << "a refused activation was accepted";
+        } catch (const LoaderError& e) {
+            EXPECT_THAT(e.what(), StartsWith("(built in): activating CustomObjHandler"));
+        }
+    }
+    EXPECT_EQ(inProcessShutdowns, 1);
+
+    descriptor.sysSync = 0x12345678;
+    EXPECT_THROW(
+        {
+            try {
+                ModuleLibrary::inProcess(&descriptor, "(built in)");
+            } catch (const LoaderError& e) {
+                EXPECT_THAT(e.what(), StartsWith("(built in): bad module descriptor: sync word"));
+                throw;
+            }
+        },
+        LoaderError);
+    EXPECT_THROW(ModuleLibrary::inProcess(nullptr, "(built in)"), LoaderError);
+    EXPECT_EQ(inProcessStarts, 1); // nothing of a rejected descriptor was called
+}
+
 } // namespace
 } // namespace refhost::test

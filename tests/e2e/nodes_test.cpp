@@ -1,0 +1,209 @@
+// `varnix nodes` on a scene with known geometry: a null instancer at a known place and heading,
+// animated along X, and a 3 x 2 point grid, both without random rotation or scale, so every value
+// can be worked out by hand. Also the JSON form, and bad input named with the file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "distribution/random.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace refhost::e2e {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+using Matrix = std::array<double, 12>; // row-major 3x4
+
+struct NodeRow {
+    std::string item;
+    int node = -1;
+    int representative = -1;
+    std::string sourceId;
+    double random = -1.0;
+    Matrix toWorld{};
+    Matrix toLocal{};
+};
+
+const std::string kKnownScene = (kTestData / "scenes" / "nodes_known.lws").string();
+constexpr double kTolerance = 1e-6; // floats of values near 1 to 10
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    return parts;
+}
+
+// The rows of the CSV form, after checking its header.
+std::vector<NodeRow> parseCsv(const std::string& text) {
+    std::vector<std::string> lines = split(text, '\n');
+    std::string header = "item,node,representative,sourceId,random";
+    for (const char* name : {"toWorld", "toLocal"})
+        for (int i = 0; i < 12; ++i)
+            header += "," + std::string(name) + std::to_string(i);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return {};
+    EXPECT_EQ(lines[0], header);
+    std::vector<NodeRow> rows;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        const std::vector<std::string> f = split(lines[l], ',');
+        EXPECT_EQ(f.size(), 29u) << lines[l];
+        if (f.size() != 29u) continue;
+        NodeRow& row = rows.emplace_back();
+        row.item = f[0];
+        row.node = std::stoi(f[1]);
+        row.representative = std::stoi(f[2]);
+        row.sourceId = f[3];
+        row.random = std::stod(f[4]);
+        for (int i = 0; i < 12; ++i) {
+            row.toWorld[i] = std::stod(f[5 + i]);
+            row.toLocal[i] = std::stod(f[17 + i]);
+        }
+    }
+    return rows;
+}
+
+std::vector<NodeRow> parseJson(const std::string& text) {
+    std::vector<NodeRow> rows;
+    for (const json& o : json::parse(text)) {
+        NodeRow& row = rows.emplace_back();
+        row.item = o.at("item");
+        row.node = o.at("node");
+        row.representative = o.at("representative");
+        row.sourceId = o.at("sourceId");
+        row.random = o.at("random");
+        for (int i = 0; i < 12; ++i) {
+            row.toWorld[i] = o.at("toWorld").at(i);
+            row.toLocal[i] = o.at("toLocal").at(i);
+        }
+    }
+    return rows;
+}
+
+std::vector<NodeRow> runNodes(const std::vector<std::string>& extra, bool asJson = false) {
+    std::vector<std::string> arguments{"nodes", kKnownScene};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (asJson) arguments.insert(arguments.end(), {"--format", "json"});
+    const ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return asJson ? parseJson(run.out) : parseCsv(run.out);
+}
+
+void expectMatrix(const Matrix& actual, const Matrix& expected, const char* what) {
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(actual[i], expected[i], kTolerance) << what << " element " << i;
+}
+
+// The null "Spawner" (0x10000001): heading 90 degrees, so its X axis points along -Z and its Z
+// axis along +X; at (x, 2, 3). Seed 5: random value elementHash(16 * 5).
+void expectSpawner(const NodeRow& row, double x) {
+    EXPECT_EQ(row.item, "0x10000001");
+    EXPECT_EQ(row.node, 0);
+    EXPECT_EQ(row.representative, 0);
+    EXPECT_EQ(row.sourceId, "0x10000001"); // the null emitter's source is the item
+    EXPECT_EQ(row.random, varnix::elementHash(80));
+    expectMatrix(row.toWorld, {0, 0, 1, x, 0, 1, 0, 2, -1, 0, 0, 3}, "Spawner toWorld");
+    // The inverse: transposed axes and -R^T t.
+    expectMatrix(row.toLocal, {0, 0, -1, 3, 0, 1, 0, -2, 1, 0, 0, -x}, "Spawner toLocal");
+}
+
+// The grid (0x10000002) at (0, 1, 0): points x fastest in {-1, 0, 1}, z in {-0.5, 0.5}; identity
+// axes, random value elementHash(c) of the point's scan index c.
+void expectGrid(const std::vector<NodeRow>& rows) {
+    std::set<std::string> sources;
+    for (int c = 0; c < 6; ++c) {
+        const NodeRow& row = rows[1 + c];
+        SCOPED_TRACE("grid point " + std::to_string(c));
+        const double x = c % 3 - 1.0, z = c / 3 - 0.5;
+        EXPECT_EQ(row.item, "0x10000002");
+        EXPECT_EQ(row.node, c);
+        EXPECT_EQ(row.representative, 0);
+        EXPECT_EQ(row.random, varnix::elementHash(static_cast<std::uint32_t>(c)));
+        expectMatrix(row.toWorld, {1, 0, 0, x, 0, 1, 0, 1, 0, 0, 1, z}, "grid toWorld");
+        expectMatrix(row.toLocal, {1, 0, 0, -x, 0, 1, 0, -1, 0, 0, 1, -z}, "grid toLocal");
+        EXPECT_NE(row.sourceId, "0x0");
+        sources.insert(row.sourceId);
+    }
+    EXPECT_EQ(sources.size(), 6u); // one point handle per instance
+}
+
+TEST(NodesCommand, CsvListsEveryNodeInRegistryOrderWithHandWorkedValues) {
+    const std::vector<NodeRow> rows = runNodes({});
+    ASSERT_EQ(rows.size(), 7u);
+    expectSpawner(rows[0], 1.0);
+    expectGrid(rows);
+}
+
+TEST(NodesCommand, JsonGivesTheSameNodesAsCsv) {
+    const std::vector<NodeRow> csv = runNodes({});
+    const std::vector<NodeRow> rows = runNodes({}, true);
+    ASSERT_EQ(rows.size(), 7u);
+    ASSERT_EQ(csv.size(), 7u);
+    expectSpawner(rows[0], 1.0);
+    expectGrid(rows);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].sourceId, csv[k].sourceId);
+        EXPECT_EQ(rows[k].random, csv[k].random);
+        EXPECT_EQ(rows[k].toWorld, csv[k].toWorld);
+        EXPECT_EQ(rows[k].toLocal, csv[k].toLocal);
+    }
+}
+
+// The Spawner moves linearly from x = 1 at frame 0 to x = 3 at frame 24 (24 frames per second).
+TEST(NodesCommand, FrameMovesTheAnimatedInstancer) {
+    for (const auto& [frame, x] : {std::pair{12, 2.0}, std::pair{24, 3.0}, std::pair{6, 1.5}}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const std::vector<NodeRow> rows = runNodes({"--frame", std::to_string(frame)});
+        ASSERT_EQ(rows.size(), 7u);
+        expectSpawner(rows[0], x);
+        expectGrid(rows);
+    }
+}
+
+TEST(NodesCommand, DisabledInstancersAreLeftOut) {
+    // varnix_settings.lws: the null "Spawner" carries an enabled instancer (seed 777; a null
+    // always emits through the null emitter) and a disabled one (seed 12).
+    const ToolRun run = runTool(
+        {"nodes", (kTestData / "scenes" / "varnix_settings.lws").string(), "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<NodeRow> rows = parseJson(run.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].item, "0x10000001");
+    EXPECT_EQ(rows[0].random, varnix::elementHash(16 * 777));
+}
+
+TEST(NodesCommand, BadInputNamesTheFileAndFails) {
+    ScratchFolder folder;
+    const std::string broken = (folder / "broken.lws").string();
+    writeFile(broken, "LWSC\n5\nFramesPerSecond fast\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"nodes", (folder / "missing.lws").string()}, (folder / "missing.lws").string()},
+        {{"nodes", broken}, broken + ": line 3"},
+        {{"nodes", kKnownScene, "--format", "xml"}, "xml"},
+        {{"--module", "/elsewhere/varnix.so", "nodes", kKnownScene}, "/elsewhere/varnix.so"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_EQ(run.out.find("item,node"), std::string::npos) << "no half output";
+    }
+}
+
+} // namespace
+} // namespace refhost::e2e
