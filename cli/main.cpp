@@ -6,25 +6,11 @@
 #include <iostream>
 #include <string>
 
+#include "cli/command_errors.h"
 #include "cli/nodes_command.h"
 #include "cli/preview_command.h"
 #include "refhost/session/module_path.h"
 #include "refhost/session/scene_commands.h"
-
-namespace {
-
-// Runs one command; a failure prints one message naming the file and the place, and exits 1.
-template <class Command> int run(Command command) {
-    try {
-        command();
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "varnix: " << e.what() << "\n";
-        return 1;
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Varnix: object instancing for the host's scenes, run in the reference host."};
@@ -59,10 +45,10 @@ int main(int argc, char** argv) {
     options.messageEcho = stderr; // the module's messages, as the host would show them
 
     if (*info) {
-        return run([&] { std::cout << refhost::sceneInfo(scene, options, json); });
+        return cli::runCommand([&] { std::cout << refhost::sceneInfo(scene, options, json); });
     }
     if (*save) {
-        return run([&] {
+        return cli::runCommand([&] {
             for (const std::string& warning : refhost::resaveScene(scene, output, options))
                 std::cerr << "varnix: warning: " << warning << "\n";
         });

@@ -9,6 +9,8 @@
 // module code out of cli/.
 #include "cli/nodes_command.h"
 
+#include "cli/command_errors.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -210,13 +212,7 @@ void addNodesCommand(CLI::App& app, const std::string& modulePath) {
     nodes->add_option("--format", arguments->format, "csv (default, with a header line) or json")
         ->check(CLI::IsMember({"csv", "json"}));
     nodes->callback([arguments, &modulePath] {
-        try {
-            run(*arguments, modulePath);
-        } catch (const std::exception& e) {
-            std::cerr << "varnix: " << e.what() << "\n";
-            throw CLI::RuntimeError(1);
-        }
-        throw CLI::Success();
+        runSubcommand([&] { run(*arguments, modulePath); });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "cli/preview_command.h"
 
+#include "cli/command_errors.h"
+
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -81,13 +83,7 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
         ->check(checkSize, "WIDTHxHEIGHT");
     preview->add_flag("--selected", arguments->selected, "Draw the instancers as selected");
     preview->callback([arguments, &modulePath] {
-        try {
-            run(*arguments, modulePath);
-        } catch (const std::exception& e) {
-            std::cerr << "varnix: " << e.what() << "\n";
-            throw CLI::RuntimeError(1);
-        }
-        throw CLI::Success();
+        runSubcommand([&] { run(*arguments, modulePath); });
     });
 }
 
