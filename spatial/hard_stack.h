@@ -17,6 +17,16 @@ public:
     static constexpr int capacity = hardStackCapacity;
     static_assert(capacity > 0, "a HardStack must hold at least one item");
 
+    HardStack() = default;
+    // Copies only the items held: rays carry two stacks and are copied at every query level, so
+    // copying the whole capacity would dominate the cost of entering an instance.
+    HardStack(const HardStack& other) : top_(other.top_) { copyItems(other); }
+    HardStack& operator=(const HardStack& other) {
+        top_ = other.top_;
+        copyItems(other);
+        return *this;
+    }
+
     // Throws PluginException "HardStack Full!" when `capacity` items are held already; the stack
     // is then unchanged.
     void push(const Item& value) {
@@ -44,7 +54,13 @@ public:
     }
 
 private:
-    Item items_[capacity]{};
+    void copyItems(const HardStack& other) {
+        for (int i = 0; i <= top_; ++i)
+            items_[i] = other.items_[i];
+    }
+
+    // Slots above top_ are never read, so they are left uninitialised.
+    Item items_[capacity];
     int top_ = -1;
 };
 

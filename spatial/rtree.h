@@ -89,12 +89,13 @@ public:
 
 private:
     RTreeView<K> view() const {
-        return RTreeView<K>{&kind_, elements_.data(), elementCount(), nodeBoxes_.data(),
-                            internalCount()};
+        return RTreeView<K>{&kind_,           elements_.data(), elementBoxes_.data(),
+                            elementCount(),   nodeBoxes_.data(), internalCount()};
     }
 
     K kind_;
     std::vector<Element> elements_; // the leaf level, in slot order
+    std::vector<Box> elementBoxes_; // one per element, in slot order, padded (rtreeElementBox)
     std::vector<Box> nodeBoxes_;    // one per internal node
     Box rootBox_;                   // union of all element boxes
 };
@@ -113,6 +114,7 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     // not initialised here.)
     const std::unique_ptr<RTreeSplitRecord[]> records(new RTreeSplitRecord[n >= 3 ? n : 0]);
     std::vector<Box> nodeBoxes(static_cast<std::size_t>(internalCount));
+    std::vector<Box> elementBoxes(static_cast<std::size_t>(n));
 
     if (n >= 3) {
         // The split works on compact records of the three keys, read once per element.
@@ -151,8 +153,12 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
         root = rtreeFillUpperBoxes(nodeBoxes.data(), internalCount);
     }
 
+    for (std::int32_t s = 0; s < n; ++s)
+        at(elementBoxes, s) = rtreeElementBox(kind_.box(at(elements, s)));
+
     elements_ = std::move(elements);
     elements.clear();
+    elementBoxes_ = std::move(elementBoxes);
     nodeBoxes_ = std::move(nodeBoxes);
     rootBox_ = root;
 }

@@ -3,6 +3,7 @@
 #include "spatial/rtree_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace varnix {
@@ -104,6 +105,20 @@ Box rtreeFillUpperBoxes(Box* nodeBoxes, std::int32_t internalCount) {
         nodeBoxes[j] = united(nodeBoxes[c], nodeBoxes[c + 1]);
     }
     return united(nodeBoxes[0], nodeBoxes[1]);
+}
+
+Box rtreeElementBox(const Box& box) {
+    if (box.empty()) return box;
+    float side = 0.0f;
+    for (int a = 0; a < 3; ++a)
+        side = std::max(side, box.max[a] - box.min[a]);
+    Box padded = box;
+    for (int a = 0; a < 3; ++a) {
+        const float pad = 1e-6f * (std::fabs(box.min[a]) + std::fabs(box.max[a])) + 1e-5f * side;
+        padded.min[a] = box.min[a] - pad;
+        padded.max[a] = box.max[a] + pad;
+    }
+    return padded;
 }
 
 } // namespace varnix

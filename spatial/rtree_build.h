@@ -44,4 +44,11 @@ constexpr std::int32_t rtreeFirstLeafParent(std::int32_t internalCount) {
 // and 1. Not for internalCount 0 (the root box is then the union of the at most two elements).
 Box rtreeFillUpperBoxes(Box* nodeBoxes, std::int32_t internalCount);
 
+// The box by which the traversals screen one element before its step: the element's box grown by
+// a millionth of its coordinates plus a hundred-thousandth of its largest side on every face. An
+// element's own test rounds differently from the box test (a polygon's plane distance, an
+// instance's ray in its local space), so a tight box could turn away a hit that lies exactly on
+// its face; the margin keeps the screen from ever deciding a hit. An empty box stays empty.
+Box rtreeElementBox(const Box& box);
+
 } // namespace varnix

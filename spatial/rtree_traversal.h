@@ -17,12 +17,37 @@ namespace varnix {
 template <RTreeElementKind K> struct RTreeView {
     const K* kind;
     const typename K::Element* elements;
+    const Box* elementBoxes; // elementCount boxes, one per element (see rtreeElementBox)
     std::int32_t elementCount;
     const Box* nodeBoxes; // internalCount boxes
     std::int32_t internalCount;
 };
 
 namespace detail {
+
+// True when the ray meets element slot s's own box. Element steps cost far more than a box test
+// (an instance transforms the ray and searches its geometry; a polygon follows three pointers to
+// its corners), and the box of a leaf pair's parent is often hit while one or both elements are
+// missed, so every element is screened by its own box first.
+template <RTreeElementKind K, class Ray, class Counts>
+bool rtreeElementBoxHit(const RTreeView<K>& tree, std::int32_t s, const Ray& ray, Counts& counts) {
+    double entry;
+    const bool hit = rayHitsBox(tree.elementBoxes[s], ray.origin, ray.direction,
+                                ray.inverseDirection, ray.farDistance, entry);
+    counts.boxTested(hit);
+    return hit;
+}
+
+// Asks the cache for what a node pushed on the nearest traversal's stack will read when it is
+// popped: its children's boxes, or its element slots' boxes. Only a hint; never faults.
+template <RTreeElementKind K>
+void rtreePrefetchChildren(const RTreeView<K>& tree, std::int32_t node) {
+    const std::int32_t c = rtreeFirstChild(node);
+    const Box* boxes = c < tree.internalCount ? tree.nodeBoxes + c
+                                              : tree.elementBoxes + (c - tree.internalCount);
+    __builtin_prefetch(boxes);
+    __builtin_prefetch(reinterpret_cast<const char*>(boxes) + 2 * sizeof(Box) - 1);
+}
 
 // Visits, in depth-first order, every element slot pair whose ancestors' boxes all meet the ray
 // (the root's box is the caller's business) and runs `step` on each existing element; stops and
@@ -48,6 +73,7 @@ bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& cou
             // n is the first of a pair of element slots.
             const std::int32_t slot = n - internalCount;
             for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
+                if (!rtreeElementBoxHit(tree, s, ray, counts)) continue;
                 counts.elementStep();
                 if (step(tree.elements[s])) return true;
             }
@@ -118,6 +144,7 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
                 // Cannot fail: the stack holds one entry per level and rtree_layout.h bounds the
                 // depth; an overflow would mean a corrupted tree.
                 assert(size < rtreeNearestStackCapacity);
+                detail::rtreePrefetchChildren(tree, k);
                 stack[size++] = Entry{k, static_cast<float>(entry)};
                 ++pushed;
             }
@@ -130,6 +157,7 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
         } else {
             const std::int32_t slot = c - internalCount;
             for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
+                if (!detail::rtreeElementBoxHit(tree, s, copy, counts)) continue;
                 counts.elementStep();
                 if (tree.kind->elementNearest(tree.elements[s], copy, hit)) {
                     found = true;

@@ -42,5 +42,22 @@ TEST(HardStackTest, EqualityComparesHeldItemsOnly) {
     EXPECT_FALSE(a == b);
 }
 
+TEST(HardStackTest, CopiesAreIndependentAndEqual) {
+    HardStack<int> a;
+    for (int i = 0; i < 5; ++i)
+        a.push(10 * i);
+    HardStack<int> b = a;
+    EXPECT_TRUE(a == b);
+    b.pop();
+    b.push(99);
+    EXPECT_EQ(a.back(), 40) << "the copy has its own items";
+    HardStack<int> c;
+    c.push(1);
+    c = b;
+    EXPECT_TRUE(c == b);
+    EXPECT_EQ(c.size(), 5);
+    EXPECT_EQ(c.back(), 99);
+}
+
 } // namespace
 } // namespace varnix

@@ -14,7 +14,7 @@ struct BoxCase {
     const char* name;
     test::TestRay ray;
     bool hit;
-    double entry; // checked on a hit
+    double entry = 0.0; // checked on a hit
 };
 
 TEST(RayBoxTest, EdgeCases) {
@@ -51,7 +51,7 @@ TEST(RayBoxTest, EdgeCases) {
 TEST(RayBoxTest, EmptyBoxIsNeverHit) {
     const Box empty;
     const Box flat = makeBox(0, 0, 0, 0, 0, 0); // a point is not empty
-    double entry;
+    double entry = 0.0;
     for (const auto& ray : {makeTestRay(0, 0, -1, 0, 0, 1), makeTestRay(0.5, 0.5, 0.5, 1, 1, 1),
                             makeTestRay(-2, 0, 0, 1, 0, 0)}) {
         EXPECT_FALSE(

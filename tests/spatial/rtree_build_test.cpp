@@ -129,5 +129,21 @@ TEST(RTreeBuildTest, TakesOverTheCallersElements) {
     EXPECT_FALSE(out.empty());
 }
 
+TEST(RTreeBuildTest, ElementScreeningBoxesContainTheElementBoxWithAMargin) {
+    EXPECT_TRUE(rtreeElementBox(Box{}).empty());
+    for (const Box& box : {test::makeBox(1, 2, 3, 4, 5, 6), test::makeBox(-1e4f, 0, 0, -1e4f, 1, 0),
+                           test::makeBox(0, 0, 0, 0, 0, 0)}) {
+        const Box padded = rtreeElementBox(box);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_LE(padded.min[a], box.min[a]);
+            EXPECT_GE(padded.max[a], box.max[a]);
+        }
+    }
+    // A flat box (a polygon in the plane z = 0) gets a real thickness.
+    const Box flat = rtreeElementBox(test::makeBox(0, 0, 0, 2, 2, 0));
+    EXPECT_LT(flat.min[2], 0.0f);
+    EXPECT_GT(flat.max[2], 0.0f);
+}
+
 } // namespace
 } // namespace varnix

@@ -40,13 +40,14 @@ TEST(RTreeNearestTest, VisitsNodesFrontToBack) {
 
 TEST(RTreeNearestTest, EqualEntryDistancesVisitTheSecondChildFirst) {
     // A ray along +y on the plane x = 2 where nodes 0 ([0, 2] in x) and 1 ([2, 4]) touch: both
-    // are entered at t = 5.
+    // are entered at t = 5. Of the elements, only boxes 1 and 2 touch that plane; the others are
+    // screened out by their own boxes.
     const auto ray = makeTestRay(2, -5, 0.5, 0, 1, 0);
     std::vector<int> log;
     RTree<BoxKind> rejecting(rowOfFour(), BoxKind{&log, true});
     BoxHit hit;
     EXPECT_FALSE(rejecting.nearestHit(ray, hit));
-    EXPECT_EQ(log, (std::vector<int>{2, 3, 0, 1}));
+    EXPECT_EQ(log, (std::vector<int>{2, 1})) << "node 1 (ids 2, 3) before node 0 (ids 0, 1)";
 
     // Accepting: box 2 is hit at 5 first, which drops node 0 (entry 5 is not below 5).
     log.clear();
@@ -54,7 +55,7 @@ TEST(RTreeNearestTest, EqualEntryDistancesVisitTheSecondChildFirst) {
     ASSERT_TRUE(accepting.nearestHit(ray, hit));
     EXPECT_EQ(hit.id, 2);
     EXPECT_EQ(hit.distance, 5.0);
-    EXPECT_EQ(log, (std::vector<int>{2, 3}));
+    EXPECT_EQ(log, (std::vector<int>{2}));
 }
 
 TEST(RTreeNearestTest, LeavesTheCallersRayAndMissedHitAlone) {
@@ -125,7 +126,7 @@ TEST(RTreeTraversalTest, EveryTraversalAgreesWithTestingEveryElement) {
         for (int r = 0; r < 300; ++r) {
             const test::TestRay ray = randomRay(rng);
             // The root box is the caller's business: a ray that misses it is not asked.
-            double entry;
+            double entry = 0.0;
             const bool reachesRoot = rayHitsBox(tree.rootBox(), ray.origin, ray.direction,
                                                 ray.inverseDirection, ray.farDistance, entry);
             const BruteForce expected = bruteForce(reference, ray);
