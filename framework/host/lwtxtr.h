@@ -55,8 +55,9 @@ typedef struct st_LWTextureFuncs {
     // the call the caller puts the scalar value (or the colour's luminance) into mp->txVal.
     // Returns the texture's coverage in [0, 1]. Read-only on the texture: thread-safe.
     double (*evaluate)(LWTextureID texture, LWMicropol* mp, double* value);
-    // Gradient of the texture's value at the micro-polygon (world space, per metre), used for
-    // bump mapping; the zero vector for a flat texture.
+    // Gradient of the texture's scalar value at the micro-polygon (world space, per metre; the
+    // value passed through the layers starts from mp->txVal), used for bump mapping; the zero
+    // vector for a flat texture. Read-only on the texture: thread-safe.
     void (*gradient)(LWTextureID texture, LWMicropol* mp, LWDVector grad);
     // The texture's channel name (for messages), or null.
     const char* (*name)(LWTextureID texture);

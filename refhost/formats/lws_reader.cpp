@@ -10,6 +10,7 @@
 
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/lwo2_reader.h"
+#include "refhost/formats/lws_clip_map.h"
 #include "refhost/formats/lws_lines.h"
 #include "refhost/formats/lws_statements.h"
 #include "refhost/formats/object_items.h"
@@ -252,6 +253,7 @@ private:
     // Reads one statement starting at the current line and moves past it.
     void statement(const std::vector<std::string_view>& t) {
         std::string_view k = t[0];
+        if (clipMaps_.statement(in_, t, currentOf(ItemType::Object))) return;
         if (itemStatement(k, t) || lightStatement(k, t) || cameraStatement(k, t) ||
             sceneStatement(k, t))
             return;
@@ -525,6 +527,7 @@ private:
     Scene scene_;
     int version_ = 0;
     Item* current_ = nullptr;
+    lws::ClipMapReader clipMaps_;
     std::map<std::uint32_t, ItemId> ids_; // file ID -> ID in the built scene
     std::map<std::string, std::shared_ptr<ObjectMesh>> meshes_;
     std::vector<PendingParent> parents_;

@@ -6,6 +6,7 @@
 
 #include "refhost/formats/file_output.h"
 #include "refhost/formats/format_error.h"
+#include "refhost/formats/lws_clip_map.h"
 #include "refhost/formats/lws_statements.h"
 
 namespace refhost {
@@ -176,6 +177,8 @@ private:
                                                (o.receiveShadow ? 4 : 0)));
         if (o.unseenByRays) line("UnseenByRays 1");
         if (o.unseenByCamera) line("UnseenByCamera 1");
+        for (const std::string& l : lws::clipMapLines(o))
+            line(l);
         common(it);
         line("");
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/item_id.h"
 #include "refhost/scene/object_mesh.h"
+#include "refhost/textures/texture_layer.h"
 
 namespace refhost {
 
@@ -27,7 +29,9 @@ struct ObjectProperties {
     Envelope dissolve{0.0}; // 0 fully visible .. 1 invisible
     bool matte = false;
     Vec3 matteColor{0.0, 0.0, 0.0};
-    std::string clipMapName; // empty for none
+    // The clip map: a texture whose value, from 0, cuts the object's surface away where it is
+    // 0.5 or more (images named by path, resolved like object images). None when absent.
+    std::optional<TextureLayer> clipMap;
     bool unseenByRays = false;
     bool unseenByCamera = false;
     std::vector<ItemId> excludedLights;

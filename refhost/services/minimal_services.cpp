@@ -16,6 +16,7 @@
 #include "framework/host/lwvparm.h"
 #include "framework/host/lwxpanel.h"
 #include "refhost/particles/particle_services.h"
+#include "refhost/services/image_list_service.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/surface_functions.h"
 #include "refhost/services/texture_functions.h"
@@ -61,12 +62,7 @@ LWEnvelopeFuncs envelopeFuncs = stubTable<EF>(
 using FI = LWFileIOFuncs;
 LWFileIOFuncs fileIO = stubTable<FI>(&FI::openLoad, &FI::closeLoad, &FI::openSave, &FI::closeSave);
 
-using IL = LWImageList;
-LWImageList imageList =
-    stubTable<IL>(&IL::first, &IL::next, &IL::load, &IL::name, &IL::filename, &IL::isColor,
-                  &IL::size, &IL::luma, &IL::RGB, &IL::alpha, &IL::hdrRGB);
 LWImageUtil imageUtil{};
-
 
 void initMP(LWMicropol* mp) {
     if (!mp) return;
@@ -157,7 +153,7 @@ void registerMinimalServices(ServiceHost& host) {
     host.setService("LWM: Dynamic Request 2", &dynaRequest);
     host.setService("Animation Envelopes", &envelopeFuncs);
     host.setService("File IO", &fileIO);
-    host.setService("LW Image List 3", &imageList);
+    registerImageListService(host);
     host.setService("Image Utility", &imageUtil);
     host.setService("Surface Functions 2", surfaceFunctionsTable());
     host.setService("Texture Functions 2", textureFunctionsTable());

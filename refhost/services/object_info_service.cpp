@@ -7,6 +7,7 @@
 #include "refhost/services/handles.h"
 #include "refhost/services/mesh_access.h"
 #include "refhost/services/service_host.h"
+#include "refhost/services/texture_functions.h"
 
 namespace refhost {
 
@@ -75,6 +76,11 @@ LWTextureID noTexture(LWItemID) {
     return nullptr;
 }
 
+LWTextureID clipMap(LWItemID object) {
+    const Item* it = findObject(object);
+    return it ? clipMapHandle(*it) : nullptr;
+}
+
 void patchLevel(LWItemID object, int* display, int* render) {
     const Item* it = findObject(object);
     if (display) *display = it ? it->object.subdivisionDisplayLevel : 0;
@@ -130,7 +136,7 @@ double thickness(LWItemID, LWTime, int) {
 
 const LWObjectInfo5 kTable = {
     {filename,   numPoints, numPolygons, shadowOpts,  dissolve,    meshInfo, flags,
-     zeroAtTime, noTexture, noTexture,   patchLevel,  metaball,    noItem,   noItem,
+     zeroAtTime, noTexture, clipMap,     patchLevel,  metaball,    noItem,   noItem,
      zeroAtTime, edgeOpts,  zeroVector,  subdivOrder, polygonSize, excluded},
     matteColor,
     thickness,

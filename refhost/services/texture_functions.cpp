@@ -1,22 +1,31 @@
 #include "refhost/services/texture_functions.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <utility>
+
+#include "refhost/services/service_host.h"
+#include "refhost/textures/texture_builder.h"
 
 namespace refhost {
 
 namespace {
 
+// One handed-out texture. Records are never freed, so a handle outlives every rebuild; a
+// rebuilt texture gets a record of its own.
 struct TextureRecord {
-    const Surface* surface;
     std::string channel;
+    std::shared_ptr<const ChannelTexture> texture; // null: nothing to evaluate
 };
 
 struct Registry {
     std::mutex mutex;
-    std::map<std::pair<const Surface*, std::string>, std::unique_ptr<TextureRecord>> records;
+    // (owner: surface or item, channel, content key) -> record
+    std::map<std::tuple<const void*, std::string, std::uint64_t>, std::unique_ptr<TextureRecord>>
+        records;
 };
 Registry& registry() {
     static Registry r;
@@ -27,13 +36,18 @@ const TextureRecord* recordOf(LWTextureID id) {
     return reinterpret_cast<const TextureRecord*>(id);
 }
 
-double evaluate(LWTextureID texture, LWMicropol*, double*) {
-    (void)texture;
-    return 0.0;
+double evaluate(LWTextureID texture, LWMicropol* mp, double* value) {
+    if (!texture || !mp) return 0.0;
+    const TextureRecord* r = recordOf(texture);
+    return r->texture ? r->texture->evaluate(*mp, value) : 0.0;
 }
 
-void gradient(LWTextureID, LWMicropol*, LWDVector grad) {
-    if (grad) grad[0] = grad[1] = grad[2] = 0.0;
+void gradient(LWTextureID texture, LWMicropol* mp, LWDVector grad) {
+    if (!grad) return;
+    grad[0] = grad[1] = grad[2] = 0.0;
+    if (!texture || !mp) return;
+    const TextureRecord* r = recordOf(texture);
+    if (r->texture) r->texture->gradient(*mp, grad);
 }
 
 const char* name(LWTextureID texture) {
@@ -42,14 +56,29 @@ const char* name(LWTextureID texture) {
 
 LWTextureFuncs table{evaluate, gradient, name};
 
+template <typename Build>
+LWTextureID handle(const void* owner, const std::string& channel, std::uint64_t key,
+                   Build&& build) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto& slot = r.records[{owner, channel, key}];
+    if (!slot) slot = std::make_unique<TextureRecord>(TextureRecord{channel, build()});
+    return reinterpret_cast<LWTextureID>(slot.get());
+}
+
 } // namespace
 
 LWTextureID textureHandle(const Surface& surface, const std::string& channel) {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    auto& slot = r.records[{&surface, channel}];
-    if (!slot) slot = std::make_unique<TextureRecord>(TextureRecord{&surface, channel});
-    return reinterpret_cast<LWTextureID>(slot.get());
+    const ServiceHost* host = ServiceHost::current();
+    return handle(&surface, channel, surfaceTextureKey(host, surface, channel),
+                  [&] { return buildSurfaceTexture(host, surface, channel); });
+}
+
+LWTextureID clipMapHandle(const Item& object) {
+    if (object.type != ItemType::Object || !object.object.clipMap) return nullptr;
+    const ServiceHost* host = ServiceHost::current();
+    return handle(&object, "ClipMap", clipMapTextureKey(host, object),
+                  [&] { return buildClipMapTexture(host, object); });
 }
 
 LWTextureFuncs* textureFunctionsTable() {

@@ -1,0 +1,49 @@
+// A still image as textures and the image list read it: 8-bit images stay 8-bit, high dynamic
+// range images are kept as floats. Immutable once made, so any number of render threads may read
+// it at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace refhost {
+
+class TextureImage {
+public:
+    // Reads `path` (any format stb_image reads: PNG, JPEG, TGA, BMP, PSD, GIF, HDR, PIC, PNM).
+    // Null on failure, with the reason in `error`.
+    static std::unique_ptr<TextureImage> load(const std::string& path, std::string& error);
+    // An 8-bit image from `pixels` (width * height * channels bytes, rows top to bottom;
+    // channels 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA).
+    TextureImage(std::string path, int width, int height, int channels,
+                 std::vector<std::uint8_t> pixels);
+    // A floating-point image (same layout, linear values).
+    TextureImage(std::string path, int width, int height, int channels, std::vector<float> pixels);
+
+    const std::string& path() const { return path_; }
+    const std::string& name() const { return name_; } // file name without folders
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int channels() const { return channels_; }
+    bool isHdr() const { return !floats_.empty(); }
+    bool isColor() const { return channels_ >= 3; }
+    bool hasAlpha() const { return channels_ == 2 || channels_ == 4; }
+
+    // Pixel (x, y), x from the left, y from the top, as red, green, blue, alpha in 0..1 (8-bit)
+    // or linear values (HDR, colour may exceed 1). Outside the image: (0, 0, 0, 0).
+    std::array<float, 4> pixel(int x, int y) const;
+    // The stored 8-bit values of (x, y) as red, green, blue, alpha (alpha 255 without an alpha
+    // channel); HDR values are clamped to 0..1 and scaled. Outside: all 0.
+    std::array<std::uint8_t, 4> pixel8(int x, int y) const;
+
+private:
+    std::string path_, name_;
+    int width_ = 0, height_ = 0, channels_ = 0;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<float> floats_;
+};
+
+} // namespace refhost
