@@ -6,6 +6,7 @@
 //
 //   embree_compare [instance counts...]     (default: 1000 100000 1000000)
 #include "bench/embree/embree_scene.h"
+#include "bench/embree/exact_referee.h"
 #include "bench/embree/instanced_scene.h"
 
 #include "spatial/geometry_groups.h"
@@ -60,34 +61,68 @@ varnix::RayQuery toQuery(const bench::BenchRay& r) {
 }
 
 struct Check {
-    long long rays = 0, hitMismatch = 0, distanceMismatch = 0, hits = 0;
+    long long rays = 0, hits = 0;
     long long nearOrigin = 0; // off by more than 1e-4 relative, within float precision absolute
-    long long grazing = 0;    // the same across the plane, at a grazing angle
-    double worstRelative = 0.0;
+    long long grazing = 0;    // off the exact answer only along a grazing ray, within float steps
+    long long edges = 0;      // off the exact answer on a ray within float steps of an edge
+    long long embreeOff = 0;  // Embree off the exact answer, ours on it
+    long long failures = 0;   // ours off the exact answer
     double floatTolerance = 0.0; // absolute: a few float steps of the scene's coordinates
 };
 
-// Both tracers hold positions and matrices in float, so a hit a hair from the ray's origin
-// cannot agree to 1e-4 of its own tiny distance; such hits are counted apart when they agree to
-// a few float steps of the coordinates.
-void compareNearest(double ours, double embree, Check& c) {
+struct Traced {
+    double distance = -1.0;  // -1 for a miss
+    long long instance = -1; // the node hit, -1 for none
+};
+
+// Both tracers hold positions and matrices in float, so a hit a hair from the ray's origin cannot
+// agree to 1e-4 of its own tiny distance; such hits count as agreeing when they are within a few
+// float steps of the coordinates (`nearOrigin` is then raised).
+bool agree(double a, double b, Check& c) {
+    if ((a >= 0.0) != (b >= 0.0)) return false;
+    if (a < 0.0) return true;
+    if (std::fabs(a - b) <= 1e-4 * std::fabs(b)) return true;
+    if (std::fabs(a - b) > c.floatTolerance) return false;
+    ++c.nearOrigin;
+    return true;
+}
+
+// One ray of the cross-check. Where the two tracers disagree, the instances either of them hit
+// are intersected again in double precision (exact_referee.h), and ours must agree with that.
+void crossCheck(const bench::InstancedScene& scene, const bench::BenchRay& ray, const Traced& ours,
+                const Traced& embree, double oursCosine, Check& c) {
     ++c.rays;
-    if ((ours >= 0.0) != (embree >= 0.0)) {
-        ++c.hitMismatch;
+    if (ours.distance >= 0.0) ++c.hits;
+    if (agree(ours.distance, embree.distance, c)) return;
+    double exact = -1.0;
+    for (const long long instance : {ours.instance, embree.instance}) {
+        if (instance < 0) continue;
+        const double t =
+            bench::exactNearestOnInstance(scene, static_cast<std::size_t>(instance), ray);
+        if (t >= 0.0 && (exact < 0.0 || t < exact)) exact = t;
+    }
+    if (agree(ours.distance, exact, c)) {
+        ++c.embreeOff;
         return;
     }
-    if (ours < 0.0) return;
-    ++c.hits;
-    const double relative = std::fabs(ours - embree) / std::max(std::fabs(embree), 1e-30);
-    c.worstRelative = std::max(c.worstRelative, relative);
-    if (relative <= 1e-4) return;
-    if (std::fabs(ours - embree) <= c.floatTolerance) {
-        ++c.nearOrigin;
+    // At a grazing angle a distance magnifies the planes' float difference by 1 / cosine: the
+    // offset across the plane is what has to agree.
+    if (ours.distance >= 0.0 && exact >= 0.0 &&
+        std::fabs(ours.distance - exact) * oursCosine <= c.floatTolerance) {
+        ++c.grazing;
         return;
+    }
+    for (const long long instance : {ours.instance, embree.instance}) {
+        if (instance >= 0 && bench::distanceToNearestEdge(scene, static_cast<std::size_t>(instance),
+                                                          ray) <= c.floatTolerance) {
+            ++c.edges;
+            return;
+        }
     }
     if (std::getenv("EMBREE_COMPARE_VERBOSE"))
-        std::printf("    ours %.9g Embree %.9g\n", ours, embree);
-    ++c.distanceMismatch;
+        std::printf("    ours %.9g (instance %lld) Embree %.9g (instance %lld) exact %.9g\n",
+                    ours.distance, ours.instance, embree.distance, embree.instance, exact);
+    ++c.failures;
 }
 
 // Rays per second of `trace` over `rays`, best of `repeats` passes.
@@ -111,10 +146,10 @@ void printRow(const char* what, double ours, double embree, const char* unit) {
 }
 
 void printCheck(const char* what, const Check& c) {
-    std::printf("  check %-11s rays %lld, hits %lld, hit/miss disagreements %lld, distances off by "
-                "> 1e-4 relative %lld (+%lld near the origin and %lld grazing, within %.1e "
-                "absolute)\n",
-                what, c.rays, c.hits, c.hitMismatch, c.distanceMismatch, c.nearOrigin, c.grazing,
+    std::printf("  check %-11s rays %lld, hits %lld: ours off the exact answer %lld; Embree off it "
+                "and ours on it %lld; counted apart: %lld near the origin, %lld grazing, %lld "
+                "passing an edge (within %.1e absolute)\n",
+                what, c.rays, c.hits, c.failures, c.embreeOff, c.nearOrigin, c.grazing, c.edges,
                 c.floatTolerance);
 }
 
@@ -180,7 +215,9 @@ int run(long long count) {
         varnix::RTreeObjectIntersect hit;
         return set->nearestHit(toQuery(r), hit);
     };
-    auto embreeNearest = [&](const bench::BenchRay& r) { return embree.nearest(r) >= 0.0; };
+    auto embreeNearest = [&](const bench::BenchRay& r) {
+        return embree.nearest(r).distance >= 0.0;
+    };
     auto oursAny = [&](const bench::BenchRay& r) { return set->anyHit(toQuery(r)); };
     auto embreeAny = [&](const bench::BenchRay& r) { return embree.any(r); };
 
@@ -202,35 +239,33 @@ int run(long long count) {
         c.floatTolerance = 8.0 * 6e-8 * scene.extent * 3.0;
         for (const bench::BenchRay& r : *rays) {
             varnix::RTreeObjectIntersect hit;
-            const double ours = set->nearestHit(toQuery(r), hit) ? hit.distance : -1.0;
-            const long long before = c.distanceMismatch;
-            const double theirs = embree.nearest(r);
-            compareNearest(ours, theirs, c);
-            if (c.distanceMismatch != before) {
-                // At a grazing angle the distance magnifies the planes' float difference by
-                // 1 / cosine: the offset across the plane is what has to agree.
+            Traced ours;
+            double cosine = 1.0;
+            if (set->nearestHit(toQuery(r), hit)) {
+                ours.distance = hit.distance;
+                ours.instance = static_cast<long long>(hit.path.ids[0]) - 1;
                 hit.fillLWPMicroPolygon({});
                 const double* n = hit.micropol.gNorm;
-                const double cosine = std::fabs(n[0] * r.direction[0] + n[1] * r.direction[1] +
-                                                n[2] * r.direction[2]);
-                if (std::fabs(ours - theirs) * cosine <= c.floatTolerance) {
-                    --c.distanceMismatch;
-                    ++c.grazing;
-                }
+                cosine = std::fabs(n[0] * r.direction[0] + n[1] * r.direction[1] +
+                                   n[2] * r.direction[2]);
             }
+            const bench::EmbreeScene::Hit theirs = embree.nearest(r);
+            crossCheck(scene, r, ours, Traced{theirs.distance, theirs.instance}, cosine, c);
         }
         printCheck(rays == &camera ? "camera" : "incoherent", c);
-        failures += c.hitMismatch > 0 || c.distanceMismatch > 0;
+        failures += c.failures > 0;
     }
     Check any;
+    long long anyMismatch = 0;
     for (const bench::BenchRay& r : shadow) {
         ++any.rays;
         const bool ours = set->anyHit(toQuery(r));
         any.hits += ours;
-        any.hitMismatch += ours != embree.any(r);
+        anyMismatch += ours != embree.any(r);
     }
-    printCheck("any-hit", any);
-    failures += any.hitMismatch > 0;
+    std::printf("  check any-hit     rays %lld, hits %lld, hit/miss disagreements %lld\n", any.rays,
+                any.hits, anyMismatch);
+    failures += anyMismatch > 0;
     return failures;
 }
 

@@ -27,6 +27,7 @@ int EmbreeScene::buildMesh(const varnix::MeshArrays& mesh) {
     for (const auto& c : mesh.corners)
         triangles += c.size() >= 3 ? static_cast<int>(c.size()) - 2 : 0;
     mesh_ = rtcNewScene(device_);
+    rtcSetSceneFlags(mesh_, RTC_SCENE_FLAG_ROBUST);
     RTCGeometry g = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);
     auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
         g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), mesh.points.size()));
@@ -53,6 +54,7 @@ int EmbreeScene::buildMesh(const varnix::MeshArrays& mesh) {
 
 void EmbreeScene::buildInstances(const std::vector<varnix::InstanceNode>& nodes) {
     top_ = rtcNewScene(device_);
+    rtcSetSceneFlags(top_, RTC_SCENE_FLAG_ROBUST);
     for (const varnix::InstanceNode& node : nodes) {
         RTCGeometry g = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_INSTANCE);
         rtcSetGeometryInstancedScene(g, mesh_);
@@ -84,7 +86,7 @@ void fillRay(RTCRay& r, const BenchRay& ray) {
 
 } // namespace
 
-double EmbreeScene::nearest(const BenchRay& ray) const {
+EmbreeScene::Hit EmbreeScene::nearest(const BenchRay& ray) const {
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
     RTCRayHit rh;
@@ -92,7 +94,8 @@ double EmbreeScene::nearest(const BenchRay& ray) const {
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
     rtcIntersect1(top_, &context, &rh);
-    return rh.hit.geomID == RTC_INVALID_GEOMETRY_ID ? -1.0 : rh.ray.tfar;
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return {};
+    return {rh.ray.tfar, static_cast<long long>(rh.hit.instID[0])};
 }
 
 bool EmbreeScene::any(const BenchRay& ray) const {

@@ -1,5 +1,8 @@
 // Embree 3's two-level instancing over an InstancedScene: one triangle scene (the mesh's polygons
-// split into fans) and one top scene with an instance per node, on a one-thread device.
+// split into fans) and one top scene with an instance per node, on a one-thread device. Both scenes
+// are built robust: in its fast mode Embree lets a few rays slip through the shared edges of
+// neighbouring triangles (we measured about one camera ray in 16,000 here), which would make it a
+// poor yardstick for the cross-check; its throughput differs little between the modes.
 #pragma once
 
 #include "bench/embree/instanced_scene.h"
@@ -20,8 +23,12 @@ public:
     // Builds the top scene over `nodes` (their toWorld matrices).
     void buildInstances(const std::vector<varnix::InstanceNode>& nodes);
 
-    // Distance of the nearest hit, or -1 for none.
-    double nearest(const BenchRay& ray) const;
+    struct Hit {
+        double distance = -1.0; // -1 for none
+        long long instance = -1; // the node's index, -1 for none
+    };
+    // The nearest hit.
+    Hit nearest(const BenchRay& ray) const;
     bool any(const BenchRay& ray) const;
 
     // Bytes Embree reports as allocated by its device (memory monitor).
