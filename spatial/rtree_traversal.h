@@ -134,18 +134,19 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
         if (!(top.entry < copy.farDistance)) continue;
         const std::int32_t c = rtreeFirstChild(top.node);
         if (c < internalCount) {
+            double entry[2];
+            const int hits = rayHitsBoxPair(tree.nodeBoxes + c, copy.origin, copy.direction,
+                                            copy.inverseDirection, copy.farDistance, entry);
             int pushed = 0;
-            for (std::int32_t k = c; k <= c + 1; ++k) {
-                double entry;
-                const bool hitBox = rayHitsBox(tree.nodeBoxes[k], copy.origin, copy.direction,
-                                               copy.inverseDirection, copy.farDistance, entry);
+            for (int k = 0; k < 2; ++k) {
+                const bool hitBox = (hits >> k) & 1;
                 counts.boxTested(hitBox);
                 if (!hitBox) continue;
                 // Cannot fail: the stack holds one entry per level and rtree_layout.h bounds the
                 // depth; an overflow would mean a corrupted tree.
                 assert(size < rtreeNearestStackCapacity);
-                detail::rtreePrefetchChildren(tree, k);
-                stack[size++] = Entry{k, static_cast<float>(entry)};
+                detail::rtreePrefetchChildren(tree, c + k);
+                stack[size++] = Entry{c + k, static_cast<float>(entry[k])};
                 ++pushed;
             }
             if (pushed == 2 && stack[size - 2].entry < stack[size - 1].entry) {

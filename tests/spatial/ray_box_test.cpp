@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 namespace varnix {
 namespace {
 
@@ -80,6 +84,44 @@ TEST(BoxTest, UnionWithEmptyBoxes) {
     EXPECT_EQ(b.min[1], 0.0f);
     EXPECT_EQ(b.max[1], 9.0f);
     EXPECT_EQ(b.component(3), 4.0f);
+}
+
+TEST(RayBoxTest, PairTestAgreesWithTwoSingleTests) {
+    // Random boxes and rays, plus the cases with their own rules: empty boxes, zero direction
+    // components with the origin on a face, flat boxes and infinite coordinates (NaN slabs).
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> coordinate(-4.0f, 4.0f);
+    std::vector<Box> boxes = {Box{}, makeBox(0, 0, 0, 1, 1, 1), makeBox(0, 0, 0, 1, 1, 0),
+                              makeBox(-INFINITY, 0, 0, INFINITY, 1, 1)};
+    for (int i = 0; i < 200; ++i) {
+        const float x = coordinate(rng), y = coordinate(rng), z = coordinate(rng);
+        boxes.push_back(makeBox(x, y, z, x + std::fabs(coordinate(rng)),
+                                y + std::fabs(coordinate(rng)), z + std::fabs(coordinate(rng))));
+    }
+    std::vector<test::TestRay> rays = {makeTestRay(0, 0.5, -1, 0, 0, 1),
+                                       makeTestRay(1, 0.5, -1, 0, 0, 1, 1.5),
+                                       makeTestRay(0.5, 0.5, 0.5, 1, 0, 0)};
+    for (int i = 0; i < 200; ++i)
+        rays.push_back(makeTestRay(coordinate(rng), coordinate(rng), coordinate(rng),
+                                   coordinate(rng), coordinate(rng), coordinate(rng),
+                                   std::fabs(coordinate(rng)) * 2.0));
+    for (const auto& ray : rays) {
+        for (std::size_t b = 0; b + 1 < boxes.size(); ++b) {
+            const Box pair[2] = {boxes[b], boxes[(b * 7 + 3) % boxes.size()]};
+            double entries[2] = {-1.0, -1.0};
+            const int mask = rayHitsBoxPair(pair, ray.origin, ray.direction,
+                                            ray.inverseDirection, ray.farDistance, entries);
+            for (int k = 0; k < 2; ++k) {
+                double entry = -1.0;
+                const bool hit = rayHitsBox(pair[k], ray.origin, ray.direction,
+                                            ray.inverseDirection, ray.farDistance, entry);
+                ASSERT_EQ(((mask >> k) & 1) != 0, hit) << "box " << b << " lane " << k;
+                if (hit) {
+                    EXPECT_EQ(entries[k], entry);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
