@@ -16,6 +16,7 @@
 #include "framework/host/lwvparm.h"
 #include "framework/host/lwxpanel.h"
 #include "refhost/particles/particle_services.h"
+#include "refhost/services/envelope_functions.h"
 #include "refhost/services/image_list_service.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/surface_functions.h"
@@ -52,12 +53,6 @@ DynaReqFuncs dynaRequest = stubTable<DR>(&DR::create, &DR::destroy, &DR::post);
 int dynaConvert(const DynaValue*, DynaValue*, const void*) {
     return 0;
 }
-
-using EF = LWEnvelopeFuncs;
-LWEnvelopeFuncs envelopeFuncs = stubTable<EF>(
-    &EF::create, &EF::destroy, &EF::createGroup, &EF::destroyGroup, &EF::copy, &EF::load, &EF::save,
-    &EF::evaluate, &EF::edit, &EF::envAge, &EF::createKey, &EF::destroyKey, &EF::findKey,
-    &EF::nextKey, &EF::prevKey, &EF::keySet, &EF::keyGet, &EF::setEnvEvent, &EF::egSet, &EF::egGet);
 
 using FI = LWFileIOFuncs;
 LWFileIOFuncs fileIO = stubTable<FI>(&FI::openLoad, &FI::closeLoad, &FI::openSave, &FI::closeSave);
@@ -151,7 +146,7 @@ void registerMinimalServices(ServiceHost& host) {
     host.setService("Directory Info", functionService(&directoryInfo));
     host.setService("LWM: Dynamic Conversion", functionService(&dynaConvert));
     host.setService("LWM: Dynamic Request 2", &dynaRequest);
-    host.setService("Animation Envelopes", &envelopeFuncs);
+    host.setService("Animation Envelopes", envelopeFunctionsTable());
     host.setService("File IO", &fileIO);
     registerImageListService(host);
     host.setService("Image Utility", &imageUtil);

@@ -1,5 +1,6 @@
 #include "refhost/services/surface_functions.h"
 
+#include "refhost/services/envelope_functions.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/texture_functions.h"
 
@@ -167,8 +168,12 @@ double* getFlt(LWSurfaceID surface, const char* channel) {
     return values.data();
 }
 
-LWEnvelopeID getEnv(LWSurfaceID, const char*) {
-    return nullptr;
+// The envelope of the channel's first component (scalar channels have one), or null.
+LWEnvelopeID getEnv(LWSurfaceID surface, const char* channel) {
+    const Surface* s = checked(surface);
+    if (!s || !channel) return nullptr;
+    const SurfaceChannel* c = s->channel(channel);
+    return c && c->envelopes[0] ? envelopeHandle(*c->envelopes[0]) : nullptr;
 }
 
 LWTextureID getTex(LWSurfaceID surface, const char* channel) {

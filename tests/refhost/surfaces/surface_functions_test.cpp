@@ -1,5 +1,6 @@
 #include "refhost/services/surface_functions.h"
 
+#include "framework/host/lwenvel.h"
 #include "framework/host/lwsurf.h"
 #include "framework/host/lwtxtr.h"
 #include "refhost/scene/mesh_factory.h"
@@ -84,7 +85,13 @@ TEST_F(SurfaceFixture, ChannelsAtTheCurrentTime) {
     const double* color = f->getFlt(glass, "BaseColor");
     ASSERT_NE(color, nullptr);
     EXPECT_NEAR(color[2], 200.0 / 255.0, 1e-12);
-    EXPECT_EQ(f->getEnv(glass, "IOR"), nullptr); // values already follow the envelope
+    // The envelope itself, through "Animation Envelopes".
+    const LWEnvelopeID ior = f->getEnv(glass, "IOR");
+    ASSERT_NE(ior, nullptr);
+    const auto* envelopes =
+        static_cast<LWEnvelopeFuncs*>(ServiceHost::globalFunc()("Animation Envelopes", 0));
+    EXPECT_NEAR(envelopes->evaluate(ior, 0.5), 1.5, 1e-12);
+    EXPECT_EQ(f->getEnv(glass, "Transparency"), nullptr) << "a constant channel has none";
 }
 
 TEST_F(SurfaceFixture, TexturedChannelsHaveATextureHandle) {
