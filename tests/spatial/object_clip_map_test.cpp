@@ -12,6 +12,7 @@
 #include "spatial/ray_query.h"
 #include "spatial/rtree_object_intersect.h"
 #include "tests/spatial/fake_object_host.h"
+#include "tests/spatial/reference_host_services.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,7 @@ TEST(ObjectClipMap, CheckerboardCutsEveryOtherCellOfAFace) {
     refhost::Scene scene = b.build();
     refhost::ServiceHost host(scene);
 
-    GlobalFunc* global = refhost::ServiceHost::globalFunc();
-    hostServices.objectInfo = static_cast<LWObjectInfo*>(global(LWOBJECTINFO_GLOBAL, 0));
-    hostServices.itemInfo = static_cast<LWItemInfo*>(global(LWITEMINFO_GLOBAL, 0));
-    hostServices.sceneInfo = static_cast<LWSceneInfo*>(global(LWSCENEINFO_GLOBAL, 0));
-    hostServices.timeInfo = static_cast<LWTimeInfo*>(global(LWTIMEINFO_GLOBAL, 0));
-    hostServices.surfaceFuncs = static_cast<LWSurfaceFuncs*>(global(LWSURFACEFUNCS_GLOBAL, 0));
-    hostServices.textureFuncs = static_cast<LWTextureFuncs*>(global(LWTEXTUREFUNCS_GLOBAL, 0));
+    test::bindReferenceHostServices();
 
     const auto item = reinterpret_cast<LWItemID>(static_cast<std::uintptr_t>(id));
     test::FakeObjectHost objects;

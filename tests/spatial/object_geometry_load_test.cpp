@@ -8,6 +8,7 @@
 #include "refhost/scene/scene_builder.h"
 #include "refhost/services/service_host.h"
 #include "tests/spatial/fake_object_host.h"
+#include "tests/spatial/reference_host_services.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,7 @@ struct LoadFixture : ::testing::Test {
         scene->render.rayTraceRefraction = raytracedRefraction;
         host = std::make_unique<refhost::ServiceHost>(*scene);
         rock = reinterpret_cast<LWItemID>(static_cast<std::uintptr_t>(id));
-        GlobalFunc* global = refhost::ServiceHost::globalFunc();
-        hostServices.objectInfo = static_cast<LWObjectInfo*>(global(LWOBJECTINFO_GLOBAL, 0));
-        hostServices.itemInfo = static_cast<LWItemInfo*>(global(LWITEMINFO_GLOBAL, 0));
-        hostServices.sceneInfo = static_cast<LWSceneInfo*>(global(LWSCENEINFO_GLOBAL, 0));
-        hostServices.timeInfo = static_cast<LWTimeInfo*>(global(LWTIMEINFO_GLOBAL, 0));
-        hostServices.surfaceFuncs = static_cast<LWSurfaceFuncs*>(global(LWSURFACEFUNCS_GLOBAL, 0));
+        test::bindReferenceHostServices();
     }
     void TearDown() override {
         resetHostServices();
