@@ -55,19 +55,34 @@ void rtreePrefetchChildren(const RTreeView<K>& tree, std::int32_t node) {
 template <RTreeElementKind K, class Counts, class Step>
 bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& counts, Step&& step) {
     const std::int32_t internalCount = tree.internalCount;
+    // Siblings are tested as a pair when the walk reaches the first of them; the second one's
+    // answer waits in bit `depth` until the walk comes back to it (the subtree in between only
+    // writes deeper bits). The far distance never changes, so the answer is the one a test at
+    // that moment would give.
+    std::uint64_t secondChildHit = 0;
+    int depth = 0; // of node n; nodes 0 and 1 are at depth 0
     std::int32_t n = 0;
     for (;;) {
         bool descended = true;
         while (n < internalCount) {
-            double entry;
-            const bool hit = rayHitsBox(tree.nodeBoxes[n], ray.origin, ray.direction,
-                                        ray.inverseDirection, ray.farDistance, entry);
+            bool hit;
+            if ((n & 1) == 0) {
+                double entry[2];
+                const int hits = rayHitsBoxPair(tree.nodeBoxes + n, ray.origin, ray.direction,
+                                                ray.inverseDirection, ray.farDistance, entry);
+                hit = (hits & 1) != 0;
+                const std::uint64_t bit = std::uint64_t{1} << depth;
+                secondChildHit = (hits & 2) != 0 ? secondChildHit | bit : secondChildHit & ~bit;
+            } else {
+                hit = ((secondChildHit >> depth) & 1) != 0;
+            }
             counts.boxTested(hit);
             if (!hit) {
                 descended = false;
                 break;
             }
             n = rtreeFirstChild(n);
+            ++depth;
         }
         if (descended) {
             // n is the first of a pair of element slots.
@@ -78,11 +93,13 @@ bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& cou
                 if (step(tree.elements[s])) return true;
             }
             n = rtreeParent(n);
+            --depth;
             if (n == -1) return false;
         }
         // Next: climb while n is a second child, then go to the sibling.
         while (n & 1) {
             n = rtreeParent(n);
+            --depth;
             if (n == -1) return false;
         }
         ++n;
