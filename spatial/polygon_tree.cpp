@@ -11,8 +11,8 @@
 namespace varnix {
 
 float PolygonElementKind::key(const Element& e, int axis) const {
-    const Box b = box(e);
-    return 0.5f * (b.min[axis] + b.max[axis]);
+    const PolygonRecord& p = *e.record();
+    return p.vertexCount > 0 ? cornerPosition(p, 0)[axis] : 0.0f;
 }
 
 Box PolygonElementKind::box(const Element& e) const {
@@ -23,6 +23,12 @@ Box PolygonElementKind::box(const Element& e) const {
         for (int a = 0; a < 3; ++a) {
             if (i == 0 || q[a] < b.min[a]) b.min[a] = q[a];
             if (i == 0 || q[a] > b.max[a]) b.max[a] = q[a];
+        }
+    }
+    if (p.vertexCount > 0) {
+        for (int a = 0; a < 3; ++a) {
+            b.min[a] -= 1e-10f;
+            b.max[a] += 1e-10f;
         }
     }
     return b;

@@ -42,9 +42,9 @@ struct PolygonElementKind {
 
     const ObjectHostInfo* host = nullptr;
 
-    // The centre of the polygon's box along `axis`.
+    // The first corner's coordinate along `axis`.
     float key(const Element& e, int axis) const;
-    // Bounds of the current corner positions.
+    // Bounds of the current corner positions, widened by 1e-10 on every side.
     Box box(const Element& e) const;
     bool elementNearest(const Element& e, const PolygonRay& ray, RayHit& hit) const;
     bool elementAny(const Element& e, const PolygonRay& ray) const;

@@ -125,7 +125,7 @@ TEST(BuildGroupQueries, SortsPolygonsByGroupAndLeavesEmptyGroupsNull) {
     EXPECT_FALSE(q[1]);
     ASSERT_TRUE(q[2]);
     EXPECT_EQ(q[0]->geometry(), g.get());
-    EXPECT_FLOAT_EQ(q[0]->box.max[2], 0.0f); // A only
+    EXPECT_NEAR(q[0]->box.max[2], 0.0f, 1e-9); // A only (boxes are widened by 1e-10)
     EXPECT_FLOAT_EQ(q[2]->box.max[2], 1.0f);
 }
 
