@@ -89,8 +89,8 @@ public:
 
 private:
     RTreeView<K> view() const {
-        return RTreeView<K>{&kind_,           elements_.data(), elementBoxes_.data(),
-                            elementCount(),   nodeBoxes_.data(), internalCount()};
+        return RTreeView<K>{&kind_,         elements_.data(),  elementBoxes_.data(),
+                            elementCount(), nodeBoxes_.data(), internalCount()};
     }
 
     K kind_;
@@ -137,24 +137,29 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
         elements.swap(arranged);
     }
 
+    // Each element's box is read once: the tight boxes feed the node boxes, then they are padded
+    // in place into the screening boxes.
+    for (std::int32_t s = 0; s < n; ++s)
+        at(elementBoxes, s) = kind_.box(at(elements, s));
+
     Box root;
     if (internalCount == 0) {
         for (std::int32_t s = 0; s < n; ++s)
-            unite(root, kind_.box(at(elements, s)));
+            unite(root, at(elementBoxes, s));
     } else {
         // Nodes just above the elements unite their slots; the rest unite their child nodes.
         for (std::int32_t j = rtreeFirstLeafParent(internalCount); j < internalCount; ++j) {
             const std::int32_t slot = rtreeFirstChild(j) - internalCount;
             Box box;
-            if (slot < n) box = kind_.box(at(elements, slot));
-            if (slot + 1 < n) unite(box, kind_.box(at(elements, slot + 1)));
+            if (slot < n) box = at(elementBoxes, slot);
+            if (slot + 1 < n) unite(box, at(elementBoxes, slot + 1));
             at(nodeBoxes, j) = box;
         }
         root = rtreeFillUpperBoxes(nodeBoxes.data(), internalCount);
     }
 
-    for (std::int32_t s = 0; s < n; ++s)
-        at(elementBoxes, s) = rtreeElementBox(kind_.box(at(elements, s)));
+    for (Box& box : elementBoxes)
+        box = rtreeElementBox(box);
 
     elements_ = std::move(elements);
     elements.clear();

@@ -43,10 +43,13 @@ bool rtreeElementBoxHit(const RTreeView<K>& tree, std::int32_t s, const Ray& ray
 template <RTreeElementKind K>
 void rtreePrefetchChildren(const RTreeView<K>& tree, std::int32_t node) {
     const std::int32_t c = rtreeFirstChild(node);
-    const Box* boxes = c < tree.internalCount ? tree.nodeBoxes + c
-                                              : tree.elementBoxes + (c - tree.internalCount);
+    const Box* boxes =
+        c < tree.internalCount ? tree.nodeBoxes + c : tree.elementBoxes + (c - tree.internalCount);
+    // The pair may straddle two cache lines. Its second box may be an empty slot past the end of
+    // the element boxes, so the end address is formed as an integer, not by pointer arithmetic.
+    const auto first = reinterpret_cast<std::uintptr_t>(boxes);
     __builtin_prefetch(boxes);
-    __builtin_prefetch(reinterpret_cast<const char*>(boxes) + 2 * sizeof(Box) - 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(first + 2 * sizeof(Box) - 1));
 }
 
 // Visits, in depth-first order, every element slot pair whose ancestors' boxes all meet the ray

@@ -24,7 +24,7 @@ public:
     void buildInstances(const std::vector<varnix::InstanceNode>& nodes);
 
     struct Hit {
-        double distance = -1.0; // -1 for none
+        double distance = -1.0;  // -1 for none
         long long instance = -1; // the node's index, -1 for none
     };
     // The nearest hit.

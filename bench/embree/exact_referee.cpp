@@ -67,8 +67,8 @@ Vec worldPoint(const InstancedScene& scene, std::size_t instance, std::int32_t p
     const float* p = scene.mesh.points[static_cast<std::size_t>(point)].position;
     double w[3];
     for (int a = 0; a < 3; ++a)
-        w[a] = double(m[4 * a]) * p[0] + double(m[4 * a + 1]) * p[1] +
-               double(m[4 * a + 2]) * p[2] + double(m[4 * a + 3]);
+        w[a] = double(m[4 * a]) * p[0] + double(m[4 * a + 1]) * p[1] + double(m[4 * a + 2]) * p[2] +
+               double(m[4 * a + 3]);
     return Vec{w[0], w[1], w[2]};
 }
 

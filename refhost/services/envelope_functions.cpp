@@ -16,25 +16,10 @@ int envAge(LWEnvelopeID) {
 
 LWEnvelopeFuncs makeTable() {
     using EF = LWEnvelopeFuncs;
-    EF t{};
-    stubOut(t.create);
-    stubOut(t.destroy);
-    stubOut(t.createGroup);
-    stubOut(t.destroyGroup);
-    stubOut(t.copy);
-    stubOut(t.load);
-    stubOut(t.save);
-    stubOut(t.edit);
-    stubOut(t.createKey);
-    stubOut(t.destroyKey);
-    stubOut(t.findKey);
-    stubOut(t.nextKey);
-    stubOut(t.prevKey);
-    stubOut(t.keySet);
-    stubOut(t.keyGet);
-    stubOut(t.setEnvEvent);
-    stubOut(t.egSet);
-    stubOut(t.egGet);
+    EF t = stubTable<EF>(&EF::create, &EF::destroy, &EF::createGroup, &EF::destroyGroup, &EF::copy,
+                         &EF::load, &EF::save, &EF::edit, &EF::createKey, &EF::destroyKey,
+                         &EF::findKey, &EF::nextKey, &EF::prevKey, &EF::keySet, &EF::keyGet,
+                         &EF::setEnvEvent, &EF::egSet, &EF::egGet);
     t.evaluate = evaluate;
     t.envAge = envAge;
     return t;

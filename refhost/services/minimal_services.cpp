@@ -27,13 +27,6 @@ namespace refhost {
 
 namespace {
 
-// A table of type T with every listed function slot pointed at its neutral stand-in.
-template <typename T, typename... M> T stubTable(M T::*... members) {
-    T t{};
-    (stubOut(t.*members), ...);
-    return t;
-}
-
 // Stands in for the user-interface services the module acquires but never calls: distinct,
 // non-null, never read.
 struct OpaqueTable {

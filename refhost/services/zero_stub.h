@@ -20,4 +20,12 @@ template <typename F> void stubOut(F& slot) {
     slot = &ZeroStub<F>::call;
 }
 
+// A table of type T with every listed function slot pointed at its neutral stand-in (the other
+// fields zero).
+template <typename T, typename... M> T stubTable(M T::*... members) {
+    T t{};
+    (stubOut(t.*members), ...);
+    return t;
+}
+
 } // namespace refhost

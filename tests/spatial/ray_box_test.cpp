@@ -109,8 +109,8 @@ TEST(RayBoxTest, PairTestAgreesWithTwoSingleTests) {
         for (std::size_t b = 0; b + 1 < boxes.size(); ++b) {
             const Box pair[2] = {boxes[b], boxes[(b * 7 + 3) % boxes.size()]};
             double entries[2] = {-1.0, -1.0};
-            const int mask = rayHitsBoxPair(pair, ray.origin, ray.direction,
-                                            ray.inverseDirection, ray.farDistance, entries);
+            const int mask = rayHitsBoxPair(pair, ray.origin, ray.direction, ray.inverseDirection,
+                                            ray.farDistance, entries);
             for (int k = 0; k < 2; ++k) {
                 double entry = -1.0;
                 const bool hit = rayHitsBox(pair[k], ray.origin, ray.direction,
