@@ -186,9 +186,10 @@ void reportShape(benchmark::State& state, const RTreeStatistics& s) {
 
 // ---- build ----------------------------------------------------------------------------------
 
-void BM_BuildValues(benchmark::State& state) {
-    const std::int64_t n = state.range(0);
-    const auto source = randomBoxes(n, 1);
+// Times building a tree of kind K from copies of `source`, one build per iteration (the copy and
+// the tree's destruction untimed), and reports the tree's shape and the first build's time.
+template <class K>
+void timeBuilds(benchmark::State& state, const std::vector<typename K::Element>& source) {
     RTreeStatistics shape;
     double firstBuild = -1.0;
     for (auto _ : state) {
@@ -196,7 +197,7 @@ void BM_BuildValues(benchmark::State& state) {
         auto elements = source;
         state.ResumeTiming();
         const std::clock_t start = std::clock();
-        RTree<ValueKind> tree(std::move(elements));
+        RTree<K> tree(std::move(elements));
         benchmark::DoNotOptimize(tree.rootBox());
         const std::clock_t stop = std::clock();
         state.PauseTiming();
@@ -206,37 +207,21 @@ void BM_BuildValues(benchmark::State& state) {
         { auto dropped = std::move(tree); }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * n);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
     reportShape(state, shape);
     state.counters["firstBuild_ms"] = firstBuild;
 }
 
+void BM_BuildValues(benchmark::State& state) {
+    timeBuilds<ValueKind>(state, randomBoxes(state.range(0), 1));
+}
+
 void BM_BuildPointers(benchmark::State& state) {
-    const std::int64_t n = state.range(0);
-    const auto boxes = randomBoxes(n, 1);
+    const auto boxes = randomBoxes(state.range(0), 1);
     std::vector<const BoxElement*> source;
     for (const BoxElement& b : boxes)
         source.push_back(&b);
-    RTreeStatistics shape;
-    double firstBuild = -1.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto elements = source;
-        state.ResumeTiming();
-        const std::clock_t start = std::clock();
-        RTree<PointerKind> tree(std::move(elements));
-        benchmark::DoNotOptimize(tree.rootBox());
-        const std::clock_t stop = std::clock();
-        state.PauseTiming();
-        if (firstBuild < 0)
-            firstBuild = 1000.0 * static_cast<double>(stop - start) / CLOCKS_PER_SEC;
-        shape = tree.statistics();
-        { auto dropped = std::move(tree); }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    reportShape(state, shape);
-    state.counters["firstBuild_ms"] = firstBuild;
+    timeBuilds<PointerKind>(state, source);
 }
 
 BENCHMARK(BM_BuildValues)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);

@@ -7,10 +7,9 @@ namespace refhost {
 namespace {
 
 std::string joined(const std::string& file, const std::string& place, const std::string& message) {
-    // Appended piece by piece: GCC 12 warns (falsely, -Wrestrict) about `s += ": " + place`.
     std::string s = file.empty() ? std::string("<memory>") : file;
-    if (!place.empty()) s.append(": ").append(place);
-    return s.append(": ").append(message);
+    if (!place.empty()) s += ": " + place;
+    return s + ": " + message;
 }
 
 } // namespace

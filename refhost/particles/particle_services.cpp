@@ -185,15 +185,9 @@ LWPSBufID ParticleServices::buffer(LWPSysID system, int flag) {
 
 bool ParticleServices::readParticle(LWPSBufID buffer, int index, void* data) {
     if (!data) return false;
-    std::shared_ptr<const ParticleState> s;
     int flag = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const Buffer* b = findBuffer(buffer);
-        if (!b) return false;
-        flag = b->flag;
-        s = stateLocked(*b->system);
-    }
+    const std::shared_ptr<const ParticleState> s = bufferState(buffer, flag);
+    if (!s) return false;
     const BufferKind* kind = kindOf(flag);
     if (index < 0 || static_cast<std::size_t>(index) >= s->count()) {
         std::memset(data, 0, kind->bytes);
@@ -205,20 +199,22 @@ bool ParticleServices::readParticle(LWPSBufID buffer, int index, void* data) {
 
 bool ParticleServices::readAll(LWPSBufID buffer, void* data) {
     if (!data) return false;
-    std::shared_ptr<const ParticleState> s;
     int flag = 0;
-    {
-        std::lock_guard lock(mutex_);
-        const Buffer* b = findBuffer(buffer);
-        if (!b) return false;
-        flag = b->flag;
-        s = stateLocked(*b->system);
-    }
+    const std::shared_ptr<const ParticleState> s = bufferState(buffer, flag);
+    if (!s) return false;
     const std::size_t bytes = kindOf(flag)->bytes;
     auto* out = static_cast<unsigned char*>(data);
     for (std::size_t i = 0; i < s->count(); ++i)
         std::memcpy(out + i * bytes, valueAt(*s, flag, i), bytes);
     return true;
+}
+
+std::shared_ptr<const ParticleState> ParticleServices::bufferState(LWPSBufID buffer, int& flag) {
+    std::lock_guard lock(mutex_);
+    const Buffer* b = findBuffer(buffer);
+    if (!b) return nullptr;
+    flag = b->flag;
+    return stateLocked(*b->system);
 }
 
 std::shared_ptr<const ParticleState> ParticleServices::state(LWPSysID system) {

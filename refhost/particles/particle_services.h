@@ -86,6 +86,9 @@ private:
     System* findSystem(LWPSysID handle) const;
     const Buffer* findBuffer(LWPSBufID handle) const;
     std::shared_ptr<const ParticleState> stateLocked(System& system);
+    // The state behind a buffer handle and the buffer's kind (`flag`); null for an unknown
+    // handle. Takes the lock; the state it returns is immutable and read without it.
+    std::shared_ptr<const ParticleState> bufferState(LWPSBufID buffer, int& flag);
 
     const Scene* scene_;
     TimeSource time_;
