@@ -4,8 +4,8 @@
 #include <cmath>
 #include <thread>
 
-#include "refhost/scene/frozen_mesh.h"
-#include "refhost/services/handles.h"
+#include "refhost/subdiv/frozen_mesh.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/zero_stub.h"
 
