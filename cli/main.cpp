@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/command_errors.h"
-#include "cli/nodes_command.h"
+#include "cli/inprocess/nodes_command.h"
 #include "cli/preview_command.h"
 #include "cli/render_command.h"
 #include "refhost/session/module_path.h"

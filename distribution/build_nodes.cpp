@@ -1,7 +1,7 @@
 #include "distribution/build_nodes.h"
 
 #include "distribution/emitters.h"
-#include "instancer/ostrel_instance_object.h"
+#include "instancer/settings/instancer_settings.h"
 
 namespace varnix {
 
@@ -9,7 +9,7 @@ namespace {
 
 enum class EmitterChoice { null, points, polygons, none };
 
-EmitterChoice emitterFor(const OstrelInstanceObject& instancer, const DistributionHost& host) {
+EmitterChoice emitterFor(const InstancerSettings& instancer, const DistributionHost& host) {
     const bool hasPoints = host.itemInfo && host.itemInfo->type &&
                            host.itemInfo->type(instancer.item) == LWI_OBJECT && host.objectInfo &&
                            host.objectInfo->numPoints &&
@@ -27,7 +27,7 @@ EmitterChoice emitterFor(const OstrelInstanceObject& instancer, const Distributi
 
 // The "Apply Transform" pass over the nodes from `first` on. Nodes whose new matrices leave the
 // float range are dropped, keeping the three lists parallel.
-void applyTransforms(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void applyTransforms(const InstancerSettings& instancer, const DistributionHost& host,
                      InstanceLists& lists, std::size_t first) {
     const auto& reps = instancer.representatives;
     struct Rule {
@@ -73,7 +73,7 @@ void applyTransforms(const OstrelInstanceObject& instancer, const DistributionHo
 
 } // namespace
 
-void buildNodes(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void buildNodes(const InstancerSettings& instancer, const DistributionHost& host,
                 InstanceLists& lists) {
     const std::size_t first = lists.size();
     try {
@@ -98,10 +98,6 @@ void buildNodes(const OstrelInstanceObject& instancer, const DistributionHost& h
         lists.sourceId.resize(first);
         throw;
     }
-}
-
-void OstrelInstanceObject::buildNodes(InstanceLists& lists) const {
-    varnix::buildNodes(*this, DistributionHost::fromServices(), lists);
 }
 
 } // namespace varnix

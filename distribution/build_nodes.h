@@ -8,7 +8,7 @@
 
 namespace varnix {
 
-class OstrelInstanceObject;
+struct InstancerSettings;
 
 // Appends the instancer's instances at `host`'s time to `lists`:
 //  - an item that is not an object, or an object without points: the null emitter;
@@ -22,7 +22,7 @@ class OstrelInstanceObject;
 // Failures arrive as the emitter's "Exception thrown in ..." text, with the lists as they were
 // before the call. Threading: no lock, no
 // module-wide state; the lists are the caller's.
-void buildNodes(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void buildNodes(const InstancerSettings& instancer, const DistributionHost& host,
                 InstanceLists& lists);
 
 } // namespace varnix

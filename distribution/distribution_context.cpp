@@ -2,7 +2,7 @@
 
 #include "distribution/random.h"
 #include "framework/host_services.h"
-#include "instancer/ostrel_instance_object.h"
+#include "instancer/settings/instancer_settings.h"
 
 #include <cmath>
 
@@ -55,7 +55,7 @@ bool DistributionHost::itemExists(LWItemID item) const {
     return false;
 }
 
-DistributionContext::DistributionContext(const OstrelInstanceObject& instancer,
+DistributionContext::DistributionContext(const InstancerSettings& instancer,
                                          const DistributionHost& host, LWMeshInfo* frozenMesh)
     : host(host), item(instancer.item), seedBase(varnix::seedBase(instancer.seed)) {
     itemFrame =

@@ -12,7 +12,7 @@
 
 namespace varnix {
 
-class OstrelInstanceObject;
+struct InstancerSettings;
 struct RepresentativeSettings;
 
 // The host services and scene time an emitter run uses. Any service may be null (the modeler
@@ -71,7 +71,7 @@ struct DistributionContext {
     mutable std::vector<double> weightScratch;
 
     // `frozenMesh`: the emitter's frozen mesh for the map lookups (null: maps give no value).
-    DistributionContext(const OstrelInstanceObject& instancer, const DistributionHost& host,
+    DistributionContext(const InstancerSettings& instancer, const DistributionHost& host,
                         LWMeshInfo* frozenMesh);
 };
 

@@ -12,11 +12,11 @@
 
 namespace varnix {
 
-class OstrelInstanceObject;
+struct InstancerSettings;
 
 // One per emitter run, on the caller's stack. Not shared between threads.
 struct EmitterScaner {
-    const OstrelInstanceObject* instancer = nullptr;
+    const InstancerSettings* instancer = nullptr;
     const DistributionContext* context = nullptr;
     LWMeshInfo* mesh = nullptr; // the frozen mesh being scanned (borrowed)
     InstanceLists* lists = nullptr;

@@ -16,18 +16,18 @@
 
 namespace varnix {
 
-class OstrelInstanceObject;
+struct InstancerSettings;
 
 // At most one instance, placed and oriented exactly like the instancer item; its element number
 // is the seed base and its source the item.
-void nullEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void nullEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                  InstanceLists& lists);
 // The first particle system on the item when it has one, else the points of its frozen mesh.
-void pointEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void pointEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                   InstanceLists& lists);
 // One instance per polygon of three or more corners of the item's frozen mesh, standing on the
 // polygon's normal at its centre.
-void polygonEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void polygonEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                     InstanceLists& lists);
 
 // The shared last steps of every element: the instance transform of representative `index` on

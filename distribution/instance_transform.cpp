@@ -1,7 +1,7 @@
 #include "distribution/instance_transform.h"
 
 #include "distribution/random.h"
-#include "instancer/representative_settings.h"
+#include "instancer/settings/representative_settings.h"
 
 #include <cmath>
 

@@ -3,11 +3,11 @@
 #include "distribution/random.h"
 #include "distribution/representative_choice.h"
 #include "framework/plugin_exception.h"
-#include "instancer/ostrel_instance_object.h"
+#include "instancer/settings/instancer_settings.h"
 
 namespace varnix {
 
-void nullEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void nullEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                  InstanceLists& lists) {
     rethrowInContext("Exception thrown in OstrelInstanceObject::nullEmitter", [&] {
         if (!host.itemInfo) return;

@@ -5,7 +5,7 @@
 #include "distribution/random.h"
 #include "distribution/representative_choice.h"
 #include "framework/plugin_exception.h"
-#include "instancer/ostrel_instance_object.h"
+#include "instancer/settings/instancer_settings.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ LWPSysID firstParticleSystem(const DistributionHost& host, LWItemID item, LWPSys
 // One instance per live particle. A system without an enable-state buffer counts every particle
 // as alive, one without IDs numbers particles by their index, and one without positions emits
 // nothing (there is nowhere to put the instances).
-void particleEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void particleEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                      LWPSysID psys, LWPSysID* list, InstanceLists& lists) {
     const LWPSysFuncs& f = *host.particles;
     const ParticleBuffers buffers(f, psys);
@@ -87,7 +87,7 @@ void particleEmitter(const OstrelInstanceObject& instancer, const DistributionHo
     }
 }
 
-void meshPointEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void meshPointEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                       InstanceLists& lists) {
     const HostMesh unfrozen(host.objectInfo, instancer.item, 0);
     const HostMesh frozen(host.objectInfo, instancer.item, 1);
@@ -127,7 +127,7 @@ void EmitterScaner::scan(LWPntID point) {
     });
 }
 
-void pointEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void pointEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                   InstanceLists& lists) {
     rethrowInContext("Exception thrown in OstrelInstanceObject::pointEmitter", [&] {
         LWPSysID* list = nullptr;

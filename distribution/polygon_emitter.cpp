@@ -4,7 +4,7 @@
 #include "distribution/random.h"
 #include "distribution/representative_choice.h"
 #include "framework/plugin_exception.h"
-#include "instancer/ostrel_instance_object.h"
+#include "instancer/settings/instancer_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +108,7 @@ void EmitterScaner::scan(LWPolID polygon) {
     });
 }
 
-void polygonEmitter(const OstrelInstanceObject& instancer, const DistributionHost& host,
+void polygonEmitter(const InstancerSettings& instancer, const DistributionHost& host,
                     InstanceLists& lists) {
     rethrowInContext("Exception thrown in OstrelInstanceObject::polygonEmitter", [&] {
         const HostMesh frozen(host.objectInfo, instancer.item, 1);

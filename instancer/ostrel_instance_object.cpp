@@ -1,5 +1,6 @@
 #include "instancer/ostrel_instance_object.h"
 
+#include "distribution/build_nodes.h"
 #include "framework/host_services.h"
 #include "instancer/preview_drawing.h"
 #include "instancer/representative_list_chunk.h"
@@ -11,12 +12,8 @@
 
 namespace varnix {
 
-int OstrelInstanceObject::defaultSeed(LWItemID item) {
-    return static_cast<int>(itemNumber(item) % 65535u);
-}
-
-OstrelInstanceObject::OstrelInstanceObject(LWItemID item)
-    : LWPCustomObject(item), item(item), seed(defaultSeed(item)), representatives(1) {
+OstrelInstanceObject::OstrelInstanceObject(LWItemID instancerItem)
+    : LWPCustomObject(instancerItem), InstancerSettings(instancerItem) {
     // Saved chunks, in the order they are written and copied.
     registry_.addChunk("EMIT", &emitterType, ChunkKind::integer);
     listChunk_ = static_cast<RepresentativeListChunk*>(
@@ -92,5 +89,11 @@ void OstrelInstanceObject::insertRepresentativeCopy() {
 bool OstrelInstanceObject::removeRepresentative() {
     return varnix::removeRepresentative(representatives, editIndex);
 }
+
+void OstrelInstanceObject::buildNodes(InstanceLists& lists) const {
+    varnix::buildNodes(*this, DistributionHost::fromServices(), lists);
+}
+
+void OstrelInstanceObject::getNodes(IntersectableList&, IntersectableList&, IntersectableList&) {}
 
 } // namespace varnix

@@ -8,19 +8,24 @@
 
 #include "framework/host/lwtypes.h"
 #include "framework/lwp_plugin.h"
-#include "instancer/representative_list_ops.h"
+#include "instancer/settings/instancer_settings.h"
+#include "render/render_sources.h"
 
 namespace varnix {
 
 class RepresentativeListChunk;
 struct InstanceLists;
 
-class OstrelInstanceObject : public LWPCustomObject {
+// The settings are the inherited `InstancerSettings` fields; the renderer reaches the object as an
+// `InstanceSource`.
+class OstrelInstanceObject : public LWPCustomObject,
+                             public InstancerSettings,
+                             public InstanceSource {
 public:
     // `item`: the instancer item the host created this object for. Sets the defaults, registers
     // the scene chunks and joins `instancerRegistry` (last, so that the renderer never sees a
     // half-built object). Throws PluginException when the registry cannot be locked.
-    explicit OstrelInstanceObject(LWItemID item);
+    explicit OstrelInstanceObject(LWItemID instancerItem);
     // What the host's create passes: `context` is the instancer's item ID.
     explicit OstrelInstanceObject(void* context)
         : OstrelInstanceObject(static_cast<LWItemID>(context)) {}
@@ -47,23 +52,16 @@ public:
     // The object check of `entry` (one of `representatives`) against the scene's objects, through
     // the host's item service.
     void checkObject(RepresentativeSettings& entry) const;
-    // Appends this instancer's instances for the host's current time to `lists` (the node-building
-    // driver, defined in distribution/build_nodes.cpp). Failures throw PluginException.
+    // Appends this instancer's instances for the host's current time to `lists` (the
+    // distribution's node-building driver over the host's services). Failures throw
+    // PluginException.
     void buildNodes(InstanceLists& lists) const;
+    // NOT WRITTEN YET: appends no render object, so no instance is rendered.
+    void getNodes(IntersectableList& opaque, IntersectableList& refractive,
+                  IntersectableList& seeThrough) override;
     // List editing for the settings panel (see representative_list_ops.h).
     void insertRepresentativeCopy();
     bool removeRepresentative();
-
-    // Settings. `item` and `editIndex` are neither saved nor copied.
-    LWItemID item;                      // the instancer item
-    int seed;                           // "Random Seed"; default: item number modulo 65535
-    int emitterType = 0;                // emitterTypeLabels
-    int previewType = 0;                // previewTypeLabels
-    RepresentativeList representatives; // never empty
-    int editIndex = 0;                  // entry the panel edits: 0 .. representatives.size() - 1
-
-    // The default seed of an instancer item: its 32-bit number modulo 65535.
-    static int defaultSeed(LWItemID item);
 
 private:
     RepresentativeListChunk* listChunk_ = nullptr; // owned by the chunk registry

@@ -7,8 +7,8 @@
 namespace varnix {
 
 LWPMutex renderMutex;
-LiveRegistry<OstrelInstanceObject> instancerRegistry;
-LiveRegistry<TintShader> tintShaderRegistry;
+LiveRegistry<InstanceSource> instancerRegistry;
+LiveRegistry<SurfaceTint> tintShaderRegistry;
 LWTime setsTime = -1.0;
 int justCastShadows = 0;
 int pixelFilterNesting = 0;
@@ -43,21 +43,8 @@ template <class T> void LiveRegistry<T>::removeUnlocked(T* object) noexcept {
     if (it != entries_.end()) entries_.erase(it);
 }
 
-template class LiveRegistry<OstrelInstanceObject>;
-template class LiveRegistry<TintShader>;
-
-void addInstancer(OstrelInstanceObject* instancer) {
-    instancerRegistry.add(instancer);
-}
-void removeInstancer(OstrelInstanceObject* instancer) noexcept {
-    instancerRegistry.remove(instancer);
-}
-void addTintShader(TintShader* shader) {
-    tintShaderRegistry.add(shader);
-}
-void removeTintShader(TintShader* shader) noexcept {
-    tintShaderRegistry.remove(shader);
-}
+template class LiveRegistry<InstanceSource>;
+template class LiveRegistry<SurfaceTint>;
 
 void releaseSets() {
     // Seam: the three instance sets and the representative geometry cache do not exist yet.

@@ -9,14 +9,12 @@
 
 #include "framework/host/lwtypes.h"
 #include "framework/lwp_mutex.h"
+#include "render/render_sources.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace varnix {
-
-class OstrelInstanceObject;
-class TintShader;
 
 // The module's one lock in use.
 extern LWPMutex renderMutex;
@@ -47,14 +45,9 @@ private:
     std::vector<T*> entries_;
 };
 
-extern LiveRegistry<OstrelInstanceObject> instancerRegistry;
-extern LiveRegistry<TintShader> tintShaderRegistry;
-
-// The same as instancerRegistry.add/remove and tintShaderRegistry.add/remove.
-void addInstancer(OstrelInstanceObject* instancer);
-void removeInstancer(OstrelInstanceObject* instancer) noexcept;
-void addTintShader(TintShader* shader);
-void removeTintShader(TintShader* shader) noexcept;
+// Every live instancer object and every live tint shader, in order of construction.
+extern LiveRegistry<InstanceSource> instancerRegistry;
+extern LiveRegistry<SurfaceTint> tintShaderRegistry;
 
 // Deletes the three instance sets and clears the representative geometry cache; caller holds
 // renderMutex. NOT WRITTEN YET: the sets do not exist yet, so this does nothing.
@@ -75,6 +68,6 @@ extern int pixelFilterNesting;
 
 namespace varnix {
 // Defined in render_state.cpp for the two kinds of live object.
-extern template class LiveRegistry<OstrelInstanceObject>;
-extern template class LiveRegistry<TintShader>;
+extern template class LiveRegistry<InstanceSource>;
+extern template class LiveRegistry<SurfaceTint>;
 } // namespace varnix

@@ -7,15 +7,18 @@
 
 namespace varnix {
 
-TintShader::TintShader(void* context) : LWPShader(context) {
-    addTintShader(this);
+TintShader::TintShader(void* context)
+    : LWPShader(context), surface_(static_cast<LWSurfaceID>(context)) {
+    tintShaderRegistry.add(this);
 }
 
 TintShader::~TintShader() {
-    removeTintShader(this);
+    tintShaderRegistry.remove(this);
 }
 
 void TintShader::evaluate(LWShaderAccess*) {}
+
+void TintShader::tintInstance(double*, double) const {}
 
 namespace {
 

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "framework/lwp_plugin.h"
+#include "render/render_sources.h"
 
 namespace varnix {
 
-class TintShader : public LWPShader {
+class TintShader : public LWPShader, public SurfaceTint {
 public:
     // `context` is the host surface (LWSurfaceID) the shader sits on. Joins tintShaderRegistry.
     explicit TintShader(void* context);
@@ -19,6 +20,13 @@ public:
     unsigned int flags() override { return 0; }
     // NOT WRITTEN YET: leaves the colour unchanged.
     void evaluate(LWShaderAccess* access) override;
+
+    LWSurfaceID tintedSurface() const override { return surface_; }
+    // NOT WRITTEN YET: leaves the colour unchanged.
+    void tintInstance(double colour[3], double random) const override;
+
+private:
+    LWSurfaceID surface_;
 };
 
 } // namespace varnix

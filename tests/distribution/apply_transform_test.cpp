@@ -1,7 +1,8 @@
 // The "Apply Transform" pass of buildNodes: how a representative object's own scene transform
 // combines with the instance transform.
 #include "distribution/matrix34.h"
-#include "tests/distribution/host_scene.h"
+#include "tests/distribution/nodes_at_host_time.h"
+#include "tests/support/host_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ namespace {
 
 using test::handleOf;
 using test::HostScene;
+using test::nodesAtHostTime;
 
 constexpr double pi = std::numbers::pi;
 
@@ -63,10 +65,10 @@ TEST(ApplyTransform, CombinesTheObjectsOwnTransformAsChosen) {
                        .pivot(c.repPivot);
         auto null = s.builder.null("Instancer").position({1, 0, 0});
         s.start();
-        OstrelInstanceObject& instancer = s.instancer(null);
+        InstancerSettings& instancer = s.instancer(null);
         instancer.representatives[0].object = handleOf(rep);
         instancer.representatives[0].applyTransform = c.mode;
-        const InstanceLists lists = HostScene::build(instancer);
+        const InstanceLists lists = nodesAtHostTime(instancer);
         ASSERT_EQ(lists.size(), 1u);
         expectMatrixNear(lists.nodes[0].toWorld, c.expected);
         expectMatrixNear(lists.nodes[0].toLocal, inverse(c.expected));
@@ -77,11 +79,11 @@ TEST(ApplyTransform, AnObjectTheSceneDoesNotHaveHasNoTransformOfItsOwn) {
     HostScene s;
     auto null = s.builder.null("Instancer").position({1, 0, 0});
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(null);
+    InstancerSettings& instancer = s.instancer(null);
     instancer.representatives[0].applyTransform = 2;
     for (std::uint32_t object : {0u, 0x10000063u}) {
         instancer.representatives[0].object = reinterpret_cast<LWItemID>(std::uintptr_t{object});
-        const InstanceLists lists = HostScene::build(instancer);
+        const InstanceLists lists = nodesAtHostTime(instancer);
         ASSERT_EQ(lists.size(), 1u);
         expectMatrixNear(lists.nodes[0].toWorld, translation({1, 0, 0}));
     }

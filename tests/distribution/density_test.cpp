@@ -2,7 +2,8 @@
 // reference host.
 #include "distribution/matrix34.h"
 #include "framework/host/lwmeshes.h"
-#include "tests/distribution/host_scene.h"
+#include "tests/distribution/nodes_at_host_time.h"
+#include "tests/support/host_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 using refhost::gridMesh;
 using test::HostScene;
+using test::nodesAtHostTime;
 using test::polygonMesh;
 
 constexpr int gridSide = 100; // 10,000 points: loose statistical bounds below
@@ -35,13 +37,13 @@ TEST(Density, SumsBelowOneLeaveElementsEmptyAndAboveOneActAsWeights) {
     HostScene s;
     auto grid = s.builder.object("Grid", gridMesh(gridSide, gridSide));
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(grid);
+    InstancerSettings& instancer = s.instancer(grid);
     for (const DensityCase& c : cases) {
         SCOPED_TRACE(c.name);
         instancer.representatives.assign(c.densities.size(), RepresentativeSettings{});
         for (std::size_t i = 0; i < c.densities.size(); ++i)
             instancer.representatives[i].density = c.densities[i];
-        const InstanceLists lists = HostScene::build(instancer);
+        const InstanceLists lists = nodesAtHostTime(instancer);
         std::vector<int> counts(c.densities.size(), 0);
         for (std::int32_t index : lists.representativeIndex)
             ++counts[static_cast<std::size_t>(index)];
@@ -73,12 +75,12 @@ protected:
 
     HostScene s;
     refhost::ItemId item{};
-    OstrelInstanceObject* instancer = nullptr;
+    InstancerSettings* instancer = nullptr;
 };
 
 TEST_F(WeightMaps, DensityMapOnPointsKeepsOnlyWeightedPoints) {
     instancer->representatives[0].densityMap = "w";
-    const InstanceLists lists = HostScene::build(*instancer);
+    const InstanceLists lists = nodesAtHostTime(*instancer);
     // Point 0 (0) and point 2 (−1, counted as 0) get nothing; points 1 and 3 (1) get one each.
     ASSERT_EQ(lists.size(), 2u);
     const std::vector<LWPntID> points = test::frozenPointHandles(item);
@@ -89,7 +91,7 @@ TEST_F(WeightMaps, DensityMapOnPointsKeepsOnlyWeightedPoints) {
 TEST_F(WeightMaps, UnusableDensityMapsAreIgnored) {
     for (const char* name : {"missing", "flat", "colour"}) {
         instancer->representatives[0].densityMap = name;
-        EXPECT_EQ(HostScene::build(*instancer).size(), 4u) << name;
+        EXPECT_EQ(nodesAtHostTime(*instancer).size(), 4u) << name;
     }
 }
 
@@ -98,7 +100,7 @@ TEST_F(WeightMaps, ScaleMapAveragesCornersWithPerPolygonValuesFirst) {
     RepresentativeSettings& rep = instancer->representatives[0];
     rep.scaleMap = "w";
     rep.scaleMin = rep.scaleMax = {2, 2, 2}; // "Random Size": the weight scales all three axes
-    const InstanceLists lists = HostScene::build(*instancer);
+    const InstanceLists lists = nodesAtHostTime(*instancer);
     ASSERT_EQ(lists.size(), 2u);
     // Quad: (0.25 + 1 + 0 + 1) / 4; triangle: (0 + 1 + 0) / 3, the −1 counting as 0.
     const double expected[] = {2 * 2.25 / 4, 2 * 1.0 / 3};
@@ -109,7 +111,7 @@ TEST_F(WeightMaps, ScaleMapAveragesCornersWithPerPolygonValuesFirst) {
     }
     // Per point: the −1 point gets a zero scale, which the node keeps.
     instancer->emitterType = 0;
-    const InstanceLists points = HostScene::build(*instancer);
+    const InstanceLists points = nodesAtHostTime(*instancer);
     ASSERT_EQ(points.size(), 4u);
     EXPECT_EQ(points.nodes[2].toWorld[0], 0.0f);
     EXPECT_NEAR(points.nodes[1].toWorld[0], 2.0f, 1e-6f);

@@ -4,7 +4,8 @@
 #include "distribution/matrix34.h"
 #include "distribution/random.h"
 #include "framework/host_services.h"
-#include "tests/distribution/host_scene.h"
+#include "tests/distribution/nodes_at_host_time.h"
+#include "tests/support/host_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using refhost::gridMesh;
 using refhost::MeshPoint;
 using test::handleOf;
 using test::HostScene;
+using test::nodesAtHostTime;
 using test::polygonMesh;
 
 constexpr double pi = std::numbers::pi;
@@ -44,11 +46,11 @@ TEST(NullEmitter, PlacesOneNodeExactlyLikeTheItem) {
     auto null =
         s.builder.null("Null").position({1, 2, 3}).rotation({pi / 2, 0, 0}).scale({2, 2, 2});
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(null);
+    InstancerSettings& instancer = s.instancer(null);
     instancer.seed = 3;
     for (int emitterType : {0, 1, 2, 7}) { // whatever the emitter type says
         instancer.emitterType = emitterType;
-        const InstanceLists lists = HostScene::build(instancer);
+        const InstanceLists lists = nodesAtHostTime(instancer);
         ASSERT_EQ(lists.size(), 1u);
         const Matrix34 expected = translation({1, 2, 3}) * rotationY(pi / 2) * scaling({2, 2, 2});
         expectMatrixNear(lists.nodes[0].toWorld, expected);
@@ -63,13 +65,13 @@ TEST(NullEmitter, ObjectWithoutPointsIsANullAndAZeroDensityGivesNothing) {
     HostScene s;
     auto empty = s.builder.object("Empty", gridMesh(0, 0)).position({0, 4, 0});
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(empty);
+    InstancerSettings& instancer = s.instancer(empty);
     instancer.emitterType = 2; // "Surface" would give none on an object with points
-    InstanceLists lists = HostScene::build(instancer);
+    InstanceLists lists = nodesAtHostTime(instancer);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_FLOAT_EQ(lists.nodes[0].toWorld[7], 4.0f);
     instancer.representatives[0].density = 0.0;
-    EXPECT_TRUE(HostScene::build(instancer).empty());
+    EXPECT_TRUE(nodesAtHostTime(instancer).empty());
 }
 
 TEST(PointEmitter, OneNodePerPointWithTheItemsAxes) {
@@ -78,8 +80,8 @@ TEST(PointEmitter, OneNodePerPointWithTheItemsAxes) {
     auto grid =
         s.builder.object("Row", gridMesh(3, 1)).position({0, 5, 0}).rotation({pi / 2, 0, 0});
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(grid);
-    const InstanceLists lists = HostScene::build(instancer);
+    InstancerSettings& instancer = s.instancer(grid);
+    const InstanceLists lists = nodesAtHostTime(instancer);
     const std::vector<LWPntID> points = test::frozenPointHandles(grid);
     ASSERT_EQ(lists.size(), 3u);
     ASSERT_EQ(points.size(), 3u);
@@ -104,7 +106,7 @@ TEST(PointEmitter, SubdividedMeshEmitsOnlyItsFirstExtraPointCount) {
     const std::vector<LWPntID> frozen = test::frozenPointHandles(cage);
     ASSERT_EQ(unfrozen, 8);
     ASSERT_GT(static_cast<int>(frozen.size()), unfrozen);
-    const InstanceLists lists = HostScene::build(s.instancer(cage));
+    const InstanceLists lists = nodesAtHostTime(s.instancer(cage));
     ASSERT_EQ(lists.size(), frozen.size() - 8);
     for (std::size_t k = 0; k < lists.size(); ++k) {
         EXPECT_EQ(lists.sourceId[k], reinterpret_cast<SourceId>(frozen[k]));
@@ -141,13 +143,13 @@ TEST(PointEmitter, SeedMovesTheDrawsButNotTheRandomValues) {
     HostScene s;
     auto grid = s.builder.object("Grid", gridMesh(8, 8));
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(grid);
+    InstancerSettings& instancer = s.instancer(grid);
     instancer.representatives[0].rotationMax = {1, 1, 1};
     instancer.representatives.push_back(instancer.representatives[0]);
     instancer.seed = 1;
-    const InstanceLists first = HostScene::build(instancer);
+    const InstanceLists first = nodesAtHostTime(instancer);
     instancer.seed = 2;
-    const InstanceLists second = HostScene::build(instancer);
+    const InstanceLists second = nodesAtHostTime(instancer);
     ASSERT_EQ(first.size(), 64u); // two representatives at 100 %: every point is filled
     ASSERT_EQ(second.size(), 64u);
     int sameChoice = 0;
@@ -169,8 +171,8 @@ TEST(PolygonEmitter, StandsOnTheNormalAtTheCentre) {
             .object("Tilted", polygonMesh({{0, 0, 0}, {0, 0, 1}, {1, 1, 0}}, {{0, 1}, {0, 1, 2}}))
             .position({0, 0, 10});
     s.start();
-    const InstanceLists lists = HostScene::build([&]() -> OstrelInstanceObject& {
-        OstrelInstanceObject& instancer = s.instancer(tilted);
+    const InstanceLists lists = nodesAtHostTime([&]() -> InstancerSettings& {
+        InstancerSettings& instancer = s.instancer(tilted);
         instancer.emitterType = 1;
         return instancer;
     }());
@@ -191,9 +193,9 @@ TEST(PolygonEmitter, DegeneratePolygonStandsOnWorldUp) {
         s.builder.object("Line", polygonMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}}))
             .rotation({0, 0, 0.5}); // banked: the item's own Y is not world up
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(line);
+    InstancerSettings& instancer = s.instancer(line);
     instancer.emitterType = 1;
-    const InstanceLists lists = HostScene::build(instancer);
+    const InstanceLists lists = nodesAtHostTime(instancer);
     ASSERT_EQ(lists.size(), 1u);
     expectNear(normalize(world(lists.nodes[0]).column(1)), {0, 1, 0});
 }
@@ -233,10 +235,10 @@ TEST(PolygonEmitter, PointAtShortestAndParkingLotAimAtEdgesMeasuredAtRest) {
         HostScene s;
         auto item = s.builder.object("Lot", polygonMesh(c.points, c.polygons)).scale({1, 1, 0.1});
         s.start();
-        OstrelInstanceObject& instancer = s.instancer(item);
+        InstancerSettings& instancer = s.instancer(item);
         instancer.emitterType = 1;
         instancer.representatives[0].rotationType = c.rotationType;
-        const InstanceLists lists = HostScene::build(instancer);
+        const InstanceLists lists = nodesAtHostTime(instancer);
         ASSERT_EQ(lists.size(), 1u);
         const Matrix34 m = world(lists.nodes[0]);
         expectNear(normalize(m.column(2)), c.worldZ, 1e-6);
@@ -249,17 +251,17 @@ TEST(Emitters, EmptyRepresentativeListAndSurfaceTypeGiveNoNodes) {
     auto grid = s.builder.object("Grid", gridMesh(3, 3));
     auto null = s.builder.null("Null");
     s.start();
-    OstrelInstanceObject& points = s.instancer(grid);
-    OstrelInstanceObject& onNull = s.instancer(null);
-    EXPECT_EQ(HostScene::build(points).size(), 9u);
+    InstancerSettings& points = s.instancer(grid);
+    InstancerSettings& onNull = s.instancer(null);
+    EXPECT_EQ(nodesAtHostTime(points).size(), 9u);
     points.emitterType = 2;
-    EXPECT_TRUE(HostScene::build(points).empty());
+    EXPECT_TRUE(nodesAtHostTime(points).empty());
     points.emitterType = 1;
-    EXPECT_EQ(HostScene::build(points).size(), 4u);
+    EXPECT_EQ(nodesAtHostTime(points).size(), 4u);
     points.representatives.clear();
     onNull.representatives.clear();
-    EXPECT_TRUE(HostScene::build(points).empty());
-    EXPECT_TRUE(HostScene::build(onNull).empty());
+    EXPECT_TRUE(nodesAtHostTime(points).empty());
+    EXPECT_TRUE(nodesAtHostTime(onNull).empty());
 }
 
 TEST(Emitters, NonFiniteSettingsCountAsDefaultsAndNeverReachTheNodes) {
@@ -268,7 +270,7 @@ TEST(Emitters, NonFiniteSettingsCountAsDefaultsAndNeverReachTheNodes) {
     HostScene s;
     auto grid = s.builder.object("Grid", gridMesh(4, 4)).position({1, 2, 3});
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(grid);
+    InstancerSettings& instancer = s.instancer(grid);
     RepresentativeSettings& rep = instancer.representatives[0];
     rep.rotationMin = {nan, -inf, 0};
     rep.rotationMax = {inf, nan, 0};
@@ -276,7 +278,7 @@ TEST(Emitters, NonFiniteSettingsCountAsDefaultsAndNeverReachTheNodes) {
     rep.scaleMin = {nan, 1, 1};
     rep.scaleMax = {inf, 1, 1};
     rep.orientation = Orientation::Spinning;
-    InstanceLists lists = HostScene::build(instancer);
+    InstanceLists lists = nodesAtHostTime(instancer);
     ASSERT_EQ(lists.size(), 16u);
     for (const InstanceNode& node : lists.nodes) {
         expectNear(world(node).column(0), {1, 0, 0});
@@ -285,12 +287,12 @@ TEST(Emitters, NonFiniteSettingsCountAsDefaultsAndNeverReachTheNodes) {
     // A NaN, infinite or negative density counts as 0.
     for (double density : {nan, inf, -1.0}) {
         rep.density = density;
-        EXPECT_TRUE(HostScene::build(instancer).empty()) << density;
+        EXPECT_TRUE(nodesAtHostTime(instancer).empty()) << density;
     }
     // Huge but finite settings: nodes whose matrices leave the float range are left out.
     rep.density = 1.0;
     rep.scaleMin = rep.scaleMax = {1e300, 1, 1};
-    EXPECT_TRUE(HostScene::build(instancer).empty());
+    EXPECT_TRUE(nodesAtHostTime(instancer).empty());
 }
 
 TEST(Emitters, PointAtAMissingTargetDoesNotAim) {
@@ -298,17 +300,17 @@ TEST(Emitters, PointAtAMissingTargetDoesNotAim) {
     auto grid = s.builder.object("Grid", gridMesh(2, 1));
     auto target = s.builder.null("Target").position({0, 0, -10});
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(grid);
+    InstancerSettings& instancer = s.instancer(grid);
     RepresentativeSettings& rep = instancer.representatives[0];
     rep.rotationType = RotationType::PointAt;
     rep.target = handleOf(target);
-    const InstanceLists aimed = HostScene::build(instancer);
+    const InstanceLists aimed = nodesAtHostTime(instancer);
     ASSERT_EQ(aimed.size(), 2u);
     expectNear(normalize(world(aimed.nodes[0]).column(2)), normalize(Vec3{0.5, 0, -10}));
     // No item, or an item the scene no longer has: the instances keep the item's axes.
     for (std::uint32_t missing : {0u, 0x10000063u}) {
         rep.target = reinterpret_cast<LWItemID>(static_cast<std::uintptr_t>(missing));
-        const InstanceLists lists = HostScene::build(instancer);
+        const InstanceLists lists = nodesAtHostTime(instancer);
         ASSERT_EQ(lists.size(), 2u);
         expectNear(world(lists.nodes[0]).column(2), {0, 0, 1});
     }

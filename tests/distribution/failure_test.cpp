@@ -7,7 +7,7 @@
 #include "framework/host/lwmeshes.h"
 #include "framework/host_services.h"
 #include "framework/plugin_exception.h"
-#include "tests/distribution/host_scene.h"
+#include "tests/support/host_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST(EmitterFailures, ShowEachLevelAndThrowTheEmittersText) {
         HostScene s;
         auto grid = s.builder.object("Grid", refhost::gridMesh(3, 3));
         s.start();
-        OstrelInstanceObject& instancer = s.instancer(grid);
+        InstancerSettings& instancer = s.instancer(grid);
         instancer.emitterType = c.emitterType;
 
         DistributionHost host = DistributionHost::fromServices();
@@ -120,7 +120,7 @@ TEST(EmitterFailures, NullEmitterWrapsItsFailure) {
     HostScene s;
     auto null = s.builder.null("Null");
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(null);
+    InstancerSettings& instancer = s.instancer(null);
     DistributionHost host = DistributionHost::fromServices();
     LWItemInfo itemInfo = *host.itemInfo;
     itemInfo.param = throwingParam;

@@ -4,7 +4,7 @@
 
 #include "distribution/emitters.h"
 #include "distribution/random.h"
-#include "instancer/representative_settings.h"
+#include "instancer/settings/representative_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 #include "distribution/matrix34.h"
 #include "distribution/random.h"
 #include "framework/host_services.h"
-#include "tests/distribution/host_scene.h"
+#include "tests/distribution/nodes_at_host_time.h"
+#include "tests/support/host_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 
 using test::handleOf;
 using test::HostScene;
+using test::nodesAtHostTime;
 
 // Ten particles a second living 0.25 s, thrown along +X at 2 m/s without gravity. At frame 15
 // (0.5 s at 30 frames per second) particles 0 to 5 are born and 3, 4 and 5 (ages 0.2, 0.1 and 0)
@@ -35,12 +37,12 @@ protected:
 
     HostScene s;
     refhost::ItemId item{};
-    OstrelInstanceObject* instancer = nullptr;
+    InstancerSettings* instancer = nullptr;
     LWPSysID* list = nullptr;
 };
 
 TEST_F(ParticleEmitter, LiveParticlesOnlyAtTheirPositionsAndSize) {
-    const InstanceLists lists = HostScene::build(*instancer);
+    const InstanceLists lists = nodesAtHostTime(*instancer);
     ASSERT_EQ(lists.size(), 3u);
     for (std::uint32_t k = 3; k <= 5; ++k) {
         SCOPED_TRACE(k);
@@ -56,7 +58,7 @@ TEST_F(ParticleEmitter, LiveParticlesOnlyAtTheirPositionsAndSize) {
 
 TEST_F(ParticleEmitter, ParticleDirectionTurnsZAlongTheVelocity) {
     instancer->representatives[0].rotationType = RotationType::ParticleDirection;
-    const InstanceLists lists = HostScene::build(*instancer);
+    const InstanceLists lists = nodesAtHostTime(*instancer);
     ASSERT_EQ(lists.size(), 3u);
     const Matrix34 m = loadMatrix(lists.nodes[0].toWorld);
     const Vec3 z = m.column(2), x = m.column(0), y = m.column(1);
@@ -65,7 +67,7 @@ TEST_F(ParticleEmitter, ParticleDirectionTurnsZAlongTheVelocity) {
     EXPECT_NEAR(y.y, 0.1, 1e-6);
     // "Point at Shortest" has no effect on particles.
     instancer->representatives[0].rotationType = RotationType::PointAtShortest;
-    EXPECT_NEAR(HostScene::build(*instancer).nodes[0].toWorld[2], 0.0f, 1e-6f);
+    EXPECT_NEAR(nodesAtHostTime(*instancer).nodes[0].toWorld[2], 0.0f, 1e-6f);
 }
 
 class RisingParticles : public ParticleEmitter {
@@ -74,7 +76,7 @@ class RisingParticles : public ParticleEmitter {
 
 TEST_F(RisingParticles, StraightUpStaysAProperFrame) {
     instancer->representatives[0].rotationType = RotationType::ParticleDirection;
-    const InstanceLists lists = HostScene::build(*instancer);
+    const InstanceLists lists = nodesAtHostTime(*instancer);
     ASSERT_EQ(lists.size(), 3u);
     const Matrix34 m = loadMatrix(lists.nodes[0].toWorld);
     EXPECT_NEAR(m.column(2).y, 0.1, 1e-6);

@@ -67,8 +67,8 @@ std::vector<NodeRow> parseCsv(const std::string& text) {
         row.sourceId = f[3];
         row.random = std::stod(f[4]);
         for (int i = 0; i < 12; ++i) {
-            row.toWorld[i] = std::stod(f[5 + i]);
-            row.toLocal[i] = std::stod(f[17 + i]);
+            row.toWorld[i] = std::stof(f[5 + i]); // matrices are floats in either format
+            row.toLocal[i] = std::stof(f[17 + i]);
         }
     }
     return rows;
@@ -84,8 +84,8 @@ std::vector<NodeRow> parseJson(const std::string& text) {
         row.sourceId = o.at("sourceId");
         row.random = o.at("random");
         for (int i = 0; i < 12; ++i) {
-            row.toWorld[i] = o.at("toWorld").at(i);
-            row.toLocal[i] = o.at("toLocal").at(i);
+            row.toWorld[i] = o.at("toWorld").at(i).get<float>();
+            row.toLocal[i] = o.at("toLocal").at(i).get<float>();
         }
     }
     return rows;

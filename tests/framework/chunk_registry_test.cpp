@@ -1,6 +1,7 @@
 // The host call sequences of saving, loading and copying a handler's chunks.
 #include "framework/lwp_chunk_registry.h"
-#include "tests/framework/io_states.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/scripted_states.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,13 @@ namespace varnix {
 namespace {
 
 using test::Block;
+using test::itemId;
 using Lines = std::vector<std::string>;
 
 constexpr int intv = 0x494E5456;
 constexpr int doub = 0x444F5542;
 constexpr int pont = 0x504F4E54;
 constexpr int item = 0x4954454D;
-
-LWItemID itemId(std::uintptr_t number) {
-    return reinterpret_cast<LWItemID>(number);
-}
 
 // A handler's settings with one chunk of every built-in kind, saved and legacy.
 struct Settings {

@@ -1,7 +1,7 @@
 // Activation, create/destroy with their service counts, evaluate routing and the sibling walk.
 #include "framework/host/lwraytrace.h"
 #include "framework/lwp_dispatch.h"
-#include "tests/framework/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 

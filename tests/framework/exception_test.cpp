@@ -3,7 +3,7 @@
 #include "framework/lwp_dispatch.h"
 #include "framework/lwp_mutex.h"
 #include "framework/plugin_exception.h"
-#include "tests/framework/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Acquisition order, counting, release and every failure text of the host services.
 #include "framework/host_services.h"
-#include "tests/framework/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 

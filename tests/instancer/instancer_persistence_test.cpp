@@ -2,8 +2,8 @@
 // legacy chunks, copying, and damaged list blocks.
 #include "instancer/ostrel_instance_object.h"
 #include "instancer/representative_list_io.h"
-#include "tests/instancer/fake_host.h"
-#include "tests/instancer/memory_state.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/memory_states.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,8 @@ void setEverything(OstrelInstanceObject& object) {
 
 class InstancerPersistence : public ::testing::Test {
 protected:
+    void SetUp() override { host.fillSceneSlots(); }
+
     FakeHost host;
 };
 

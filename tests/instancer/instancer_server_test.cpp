@@ -3,8 +3,8 @@
 #include "framework/host/lwmodule.h"
 #include "framework/server_registry.h"
 #include "instancer/ostrel_instance_object.h"
-#include "tests/instancer/fake_host.h"
-#include "tests/instancer/memory_state.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/memory_states.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ TEST(InstancerServer, ActivationAcceptsVersion5Only) {
 // object is made directly: creating it through the host's create needs the full set of host
 // services.
 TEST(InstancerServer, HostCallbacksReachTheInstancer) {
-    test::FakeHost host({{test::itemId(0x10000000), "Rock"}});
+    test::FakeHost host;
+    host.fillSceneSlots({{test::itemId(0x10000000), "Rock"}});
     LWInstanceFuncs inst{};
     LWItemFuncs item{};
     LWRenderFuncs rend{};

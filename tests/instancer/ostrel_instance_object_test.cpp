@@ -1,9 +1,9 @@
 // The instancer object: defaults, registry membership, description, renumbering, the object check
 // and list editing.
 #include "instancer/ostrel_instance_object.h"
-#include "instancer/settings_fields.h"
+#include "instancer/settings/settings_fields.h"
 #include "render/render_state.h"
-#include "tests/instancer/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@ bool registered(const OstrelInstanceObject* object) {
 
 TEST(OstrelInstanceObject, FreshObjectHoldsDefaults) {
     FakeHost host;
+    host.fillSceneSlots();
     OstrelInstanceObject object(itemId(70000));
     EXPECT_EQ(object.item, itemId(70000));
     EXPECT_EQ(object.seed, 4465);
@@ -64,6 +65,7 @@ TEST(OstrelInstanceObject, SeedIsItemNumberModulo65535) {
 
 TEST(OstrelInstanceObject, JoinsAndLeavesTheInstancerRegistry) {
     FakeHost host;
+    host.fillSceneSlots();
     const std::size_t before = instancerRegistry.size();
     auto* first = new OstrelInstanceObject(itemId(0x10000000));
     auto* second = new OstrelInstanceObject(itemId(0x10000001));
@@ -91,7 +93,8 @@ TEST(OstrelInstanceObject, ValueListsMatchTheirFields) {
 // ---- Description ------------------------------------------------------------------------------
 
 TEST(OstrelInstanceObject, DescriptionNamesEveryObjectInOrder) {
-    FakeHost host({{itemId(0x10000000), "Rock"}, {itemId(0x10000001), "Tree (2)"}});
+    FakeHost host;
+    host.fillSceneSlots({{itemId(0x10000000), "Rock"}, {itemId(0x10000001), "Tree (2)"}});
     OstrelInstanceObject object(itemId(0x10000005));
     EXPECT_STREQ(object.describe(), "Varnix: ");
 
@@ -103,7 +106,8 @@ TEST(OstrelInstanceObject, DescriptionNamesEveryObjectInOrder) {
 
 TEST(OstrelInstanceObject, DescriptionIsTextAndStopsAt250Characters) {
     const std::string longName(60, 'n');
-    FakeHost host({{itemId(0x10000000), longName}, {itemId(0x10000001), "100% %s %n"}});
+    FakeHost host;
+    host.fillSceneSlots({{itemId(0x10000000), longName}, {itemId(0x10000001), "100% %s %n"}});
     OstrelInstanceObject object(itemId(0x10000005));
     object.representatives.assign(10, RepresentativeSettings{});
     for (auto& entry : object.representatives)
@@ -123,6 +127,7 @@ TEST(OstrelInstanceObject, DescriptionIsTextAndStopsAt250Characters) {
 
 TEST(OstrelInstanceObject, RenumberingUsesTheFirstMatchingPair) {
     FakeHost host;
+    host.fillSceneSlots();
     const LWItemID a = itemId(0x10000000), b = itemId(0x10000001), c = itemId(0x10000002);
     const LWItemID light = itemId(0x20000000), otherLight = itemId(0x20000004);
     OstrelInstanceObject object(a);
@@ -161,9 +166,10 @@ TEST(OstrelInstanceObject, ObjectCheckReplacesMissingObjects) {
         {"empty scene leaves none", false, gone, LWITEM_NULL},
     };
     FakeHost host;
+    host.fillSceneSlots();
     OstrelInstanceObject object(itemId(0x10000005));
     for (const auto& c : cases) {
-        host.setObjects(c.sceneHasObjects ? scene : decltype(scene){});
+        host.fillSceneSlots(c.sceneHasObjects ? scene : decltype(scene){});
         RepresentativeSettings& entry = object.representatives[0];
         entry.object = c.before;
         object.checkObject(entry);
@@ -201,6 +207,7 @@ TEST(OstrelInstanceObject, ListEditing) {
         {"remove a middle entry", {1, 2, 3}, 1, Remove, true, {1, 3}, 1},
     };
     FakeHost host;
+    host.fillSceneSlots();
     for (const auto& c : cases) {
         OstrelInstanceObject object(itemId(0x10000000));
         object.representatives.clear();
@@ -218,6 +225,7 @@ TEST(OstrelInstanceObject, ListEditing) {
 
 TEST(OstrelInstanceObject, InsertedCopyIsIndependent) {
     FakeHost host;
+    host.fillSceneSlots();
     OstrelInstanceObject object(itemId(0x10000000));
     object.representatives[0].densityMap = "Weights";
     object.insertRepresentativeCopy();

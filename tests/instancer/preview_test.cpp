@@ -5,7 +5,7 @@
 #include "distribution/matrix34.h"
 #include "instancer/ostrel_instance_object.h"
 #include "refhost/viewport/draw_recorder.h"
-#include "tests/distribution/host_scene.h"
+#include "tests/support/host_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,12 @@ using refhost::DrawPoint;
 using refhost::DrawRecorder;
 using test::handleOf;
 using test::HostScene;
+
+InstanceLists nodesOf(const OstrelInstanceObject& instancer) {
+    InstanceLists lists;
+    instancer.buildNodes(lists);
+    return lists;
+}
 
 DrawPoint mapped(const InstanceNode& node, double x, double y, double z) {
     const Vec3 p = applyPoint(loadMatrix(node.toWorld), {x, y, z});
@@ -57,11 +63,11 @@ struct NullScene {
         cube = s.builder.object("Cube", refhost::unitCube(2.0)).position({0, 0, 5});
         null = s.builder.null("Null").position({1, 2, 3}).rotation({0.5, 0.25, 0}).scale({2, 2, 2});
         s.start();
-        instancer = &s.instancer(null);
+        instancer = &s.instancer<OstrelInstanceObject>(null);
         instancer->representatives[0].object = handleOf(cube);
     }
     InstanceNode onlyNode() {
-        const InstanceLists lists = HostScene::build(*instancer);
+        const InstanceLists lists = nodesOf(*instancer);
         EXPECT_EQ(lists.size(), 1u);
         return lists.nodes.at(0);
     }
@@ -168,10 +174,10 @@ TEST(PreviewDrawing, RepresentativeWithoutMeshDrawsEveryCornerAtTheNodeOrigin) {
     const refhost::ItemId empty = s.builder.null("Empty");
     const refhost::ItemId null = s.builder.null("Emitter").position({1, 2, 3});
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(null);
+    OstrelInstanceObject& instancer = s.instancer<OstrelInstanceObject>(null);
     instancer.representatives[0].object = handleOf(empty);
     instancer.previewType = 2;
-    const InstanceNode node = HostScene::build(instancer).nodes.at(0);
+    const InstanceNode node = nodesOf(instancer).nodes.at(0);
     const DrawPoint o = corner(node, 0, 0, 0);
 
     DrawRecorder recorder;
@@ -205,7 +211,7 @@ TEST(PreviewDrawing, SurfaceEmitterShowsNoPreview) {
     HostScene s;
     const refhost::ItemId grid = s.builder.object("Grid", refhost::gridMesh(3, 3));
     s.start();
-    OstrelInstanceObject& instancer = s.instancer(grid);
+    OstrelInstanceObject& instancer = s.instancer<OstrelInstanceObject>(grid);
     instancer.emitterType = 2;
     instancer.previewType = 1;
     DrawRecorder recorder;

@@ -1,13 +1,12 @@
-// The render state's registries and the parts of the volumetric, pixel filter and tint shader
-// handlers that exist so far: construction, chunks, flags and the render-pass bookkeeping.
+// The render state's registries and the volumetric and pixel filter handlers' construction,
+// chunks, flags and render-pass bookkeeping.
 #include "render/render_state.h"
 
 #include "framework/lwp_dispatch.h"
 #include "render/pixel_filter.h"
 #include "render/volumetric_handler.h"
-#include "tests/framework/fake_host.h"
-#include "tests/framework/io_states.h"
-#include "tint/tint_shader.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/scripted_states.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +29,20 @@ protected:
     test::FakeHost host;
 };
 
-TintShader* fakeShader(std::uintptr_t n) {
-    return reinterpret_cast<TintShader*>(n * 16);
+// Registries only store and compare pointers, so any distinct addresses do.
+SurfaceTint* fakeShader(std::uintptr_t n) {
+    return reinterpret_cast<SurfaceTint*>(n * 16);
 }
 
 TEST_F(RenderStateTest, RegistryKeepsOneEntryPerObjectAndItsOrderOnRemoval) {
-    LiveRegistry<TintShader> registry;
+    LiveRegistry<SurfaceTint> registry;
     for (std::uintptr_t n : {1, 2, 3, 2, 4, 5})
         registry.add(fakeShader(n));
     ASSERT_EQ(registry.size(), 5u);
     registry.remove(fakeShader(3));
     registry.remove(fakeShader(9)); // not listed: nothing changes
-    const std::vector<TintShader*> left(registry.begin(), registry.end());
-    EXPECT_EQ(left, (std::vector<TintShader*>{fakeShader(1), fakeShader(2), fakeShader(4),
+    const std::vector<SurfaceTint*> left(registry.begin(), registry.end());
+    EXPECT_EQ(left, (std::vector<SurfaceTint*>{fakeShader(1), fakeShader(2), fakeShader(4),
                                               fakeShader(5)}));
     // Every change ran under the render mutex.
     EXPECT_EQ(host.locks, 8);
@@ -51,25 +51,10 @@ TEST_F(RenderStateTest, RegistryKeepsOneEntryPerObjectAndItsOrderOnRemoval) {
 
 TEST(RenderStateRegistry, AddingBeforeTheHostServicesThrowsRemovingDoesNot) {
     test::FakeHost host;
-    LiveRegistry<TintShader> registry;
+    LiveRegistry<SurfaceTint> registry;
     EXPECT_THROW(registry.add(fakeShader(1)), PluginException);
     EXPECT_EQ(registry.size(), 0u);
     registry.remove(fakeShader(1));
-}
-
-TEST_F(RenderStateTest, TintShaderJoinsTheRegistryWhileItLives) {
-    LWError error = nullptr;
-    LWInstance first = createHandler<TintShader>(nullptr, nullptr, &error);
-    LWInstance second = createHandler<TintShader>(nullptr, nullptr, &error);
-    ASSERT_NE(first, nullptr);
-    ASSERT_EQ(tintShaderRegistry.size(), 2u);
-    EXPECT_EQ(tintShaderRegistry.at(0), pluginOf(first));
-    EXPECT_EQ(shaderFlagsDispatch(first), 0u);
-    destroyDispatch(first);
-    ASSERT_EQ(tintShaderRegistry.size(), 1u);
-    EXPECT_EQ(tintShaderRegistry.at(0), pluginOf(second));
-    destroyDispatch(second);
-    EXPECT_EQ(tintShaderRegistry.size(), 0u);
 }
 
 TEST_F(RenderStateTest, VolumetricResetsJustCastShadowsAndSavesItAsShad) {

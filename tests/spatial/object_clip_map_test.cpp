@@ -12,7 +12,7 @@
 #include "spatial/ray_query.h"
 #include "spatial/rtree_object_intersect.h"
 #include "tests/spatial/fake_object_host.h"
-#include "tests/spatial/reference_host_services.h"
+#include "tests/support/reference_host_binding.h"
 
 #include <gtest/gtest.h>
 

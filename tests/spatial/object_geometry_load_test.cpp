@@ -8,7 +8,7 @@
 #include "refhost/scene/scene_builder.h"
 #include "refhost/services/service_host.h"
 #include "tests/spatial/fake_object_host.h"
-#include "tests/spatial/reference_host_services.h"
+#include "tests/support/reference_host_binding.h"
 
 #include <gtest/gtest.h>
 

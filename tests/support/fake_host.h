@@ -1,19 +1,27 @@
-// A small in-process stand-in for the host's global function, for the framework's tests: serves
-// a table for every service name the module asks for, records each request, can withhold
-// services, and captures information messages. The reference host's services replace it once
-// they exist; until then it keeps these tests independent of them.
+// A small in-process stand-in for the host's global function: serves a table for every service
+// name the module asks for, records each request, can withhold services, captures information
+// messages, and answers the item service from a list of named objects.
+//
+// Used where the reference host cannot be made to show a case: counting mutex and acquisition
+// calls, services that are withheld one by one, servers listed on an item by hand, item IDs chosen
+// freely. Tests of behaviour in a real scene use the reference host (host_scene.h).
 #pragma once
 
 #include "framework/host/lwglobsrv.h"
 #include "framework/host/lwrender.h"
 #include "framework/host/lwtypes.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace varnix::test {
+
+inline LWItemID itemId(std::uint32_t number) {
+    return reinterpret_cast<LWItemID>(static_cast<std::uintptr_t>(number));
+}
 
 struct ServiceCall {
     std::string name;
@@ -59,9 +67,15 @@ public:
     std::vector<ServerEntry> servers;
     LWItemID serversItem = LWITEM_NULL;
     std::string serversClass;
+    // Item info: the scene's objects in host order (first/next over LWI_OBJECT) and their names.
+    std::vector<std::pair<LWItemID, std::string>> objects;
 
     LWSceneInfo sceneInfo{};
     LWTimeInfo timeInfo{};
+
+    // Puts the mutex and item service tables straight into the module's service slots, as a
+    // handler's create would after acquiring them, with `sceneObjects` as the scene's objects.
+    void fillSceneSlots(std::vector<std::pair<LWItemID, std::string>> sceneObjects = {});
 
     // Calls of one mode only, in order.
     std::vector<std::string> namesWithMode(int mode) const;

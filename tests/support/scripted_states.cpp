@@ -1,4 +1,4 @@
-#include "tests/framework/io_states.h"
+#include "tests/support/scripted_states.h"
 
 #include "framework/lwp_chunk.h"
 

@@ -1,4 +1,4 @@
-#include "tests/instancer/memory_state.h"
+#include "tests/support/memory_states.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,15 +1,17 @@
 // Why this file includes module headers, unlike the rest of the tool: the host interface carries
 // no node data (the host only ever sees the instances rendered), so the nodes of an instancer can
 // be read only from inside the module. This command therefore runs the module in-process: the
-// tool links the module's core whole, and the reference host session is started on that same
-// module's descriptor (ModuleLibrary::inProcess) instead of opening the shared library. The host
-// then creates and loads the instancers through the module's ordinary entry points, and their
-// objects, the module's service slots and its instancer registry are the ones this file reads;
-// a second copy of the module (the shared library) is never loaded here. Keep every other use of
-// module code out of cli/.
-#include "cli/nodes_command.h"
+// tool's in-process target (cli/inprocess/, the only part of cli/ that links the module) carries
+// the module's layers whole, and the reference host session is started on that same module's
+// descriptor (ModuleLibrary::inProcess) instead of opening the shared library. The host then
+// creates and loads the instancers through the module's ordinary entry points, and the objects
+// behind the session's plug-ins are the ones this file reads; a second copy of the module (the
+// shared library) is never loaded here.
+#include "cli/inprocess/nodes_command.h"
 
 #include "cli/command_errors.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -18,14 +20,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "distribution/instance_lists.h"
 #include "framework/host/lwhandler.h"
-#include "framework/lwp_mutex.h"
 #include "framework/lwp_plugin.h"
 #include "framework/module_descriptor.h"
 #include "framework/plugin_exception.h"
@@ -33,7 +33,6 @@
 #include "refhost/formats/lws_reader.h"
 #include "refhost/session/host_session.h"
 #include "refhost/session/item_label.h"
-#include "render/render_state.h"
 
 namespace cli {
 
@@ -51,9 +50,9 @@ struct InstancerNodes {
     varnix::InstanceLists lists;
 };
 
-// `value` with `digits` significant digits; "nan"/"inf" (CSV) or null (JSON) when not finite.
-std::string number(double value, int digits, bool json) {
-    if (!std::isfinite(value)) return json ? "null" : (std::isnan(value) ? "nan" : "inf");
+// `value` with `digits` significant digits; "nan" or "inf" when not finite.
+std::string number(double value, int digits) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : "inf";
     char text[40];
     std::snprintf(text, sizeof text, "%.*g", digits, value);
     return text;
@@ -82,43 +81,46 @@ void writeCsv(const std::vector<InstancerNodes>& all, std::ostream& out) {
             const varnix::InstanceNode& node = instancer.lists.nodes[k];
             out << item << ',' << k << ',' << instancer.lists.representativeIndex[k] << ','
                 << hexValue(instancer.lists.sourceId[k]) << ','
-                << number(node.random, kRandomDigits, false);
+                << number(node.random, kRandomDigits);
             for (float v : node.toWorld)
-                out << ',' << number(v, kMatrixDigits, false);
+                out << ',' << number(v, kMatrixDigits);
             for (float v : node.toLocal)
-                out << ',' << number(v, kMatrixDigits, false);
+                out << ',' << number(v, kMatrixDigits);
             out << '\n';
         }
     }
 }
 
-void writeJsonMatrix(const char* name, const float (&m)[12], std::ostream& out) {
-    out << ", \"" << name << "\": [";
-    for (int i = 0; i < 12; ++i)
-        out << (i ? ", " : "") << number(m[i], kMatrixDigits, true);
-    out << ']';
+// A float matrix entry or random value as JSON: a number, or null when not finite.
+nlohmann::ordered_json jsonNumber(double value) {
+    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json jsonMatrix(const float (&m)[12]) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (float v : m)
+        values.push_back(jsonNumber(v));
+    return values;
 }
 
 // An array of objects; IDs are strings, since a pointer-sized source ID need not fit a JSON
 // number's exact range.
 void writeJson(const std::vector<InstancerNodes>& all, std::ostream& out) {
-    out << '[';
-    bool first = true;
+    nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
     for (const InstancerNodes& instancer : all) {
         const std::string item = refhost::formatItemId(instancer.item);
         for (std::size_t k = 0; k < instancer.lists.size(); ++k) {
             const varnix::InstanceNode& node = instancer.lists.nodes[k];
-            out << (first ? "\n" : ",\n") << "  {\"item\": \"" << item << "\", \"node\": " << k
-                << ", \"representative\": " << instancer.lists.representativeIndex[k]
-                << ", \"sourceId\": \"" << hexValue(instancer.lists.sourceId[k])
-                << "\", \"random\": " << number(node.random, kRandomDigits, true);
-            writeJsonMatrix("toWorld", node.toWorld, out);
-            writeJsonMatrix("toLocal", node.toLocal, out);
-            out << '}';
-            first = false;
+            nodes.push_back({{"item", item},
+                             {"node", k},
+                             {"representative", instancer.lists.representativeIndex[k]},
+                             {"sourceId", hexValue(instancer.lists.sourceId[k])},
+                             {"random", jsonNumber(node.random)},
+                             {"toWorld", jsonMatrix(node.toWorld)},
+                             {"toLocal", jsonMatrix(node.toLocal)}});
         }
     }
-    out << (first ? "]\n" : "\n]\n");
+    out << nodes.dump(2) << '\n';
 }
 
 refhost::ItemId itemIdOf(LWItemID item) {
@@ -138,43 +140,24 @@ void moveToFrame(refhost::HostSession& session, std::optional<int> frame) {
     }
 }
 
-// The module objects behind plug-in entries that the scene disables: the host neither shows nor
-// renders them, so they have no instances to list.
-std::set<const varnix::LWPPlugin*> disabledInstancers(refhost::HostSession& session) {
-    std::set<const varnix::LWPPlugin*> disabled;
-    for (const refhost::AttachedPlugin& plugin : session.plugins())
-        if (plugin.className == LWCUSTOMOBJ_HCLASS && !session.entryOf(plugin).enabled)
-            disabled.insert(static_cast<const varnix::LWPPlugin*>(plugin.instance.get()));
-    return disabled;
-}
-
+// The instancers of the session's enabled custom object entries, in attach order. Entries that
+// the scene disables are neither shown nor rendered by the host, so they have no instances.
 std::vector<InstancerNodes> collectNodes(refhost::HostSession& session) {
-    const std::set<const varnix::LWPPlugin*> disabled = disabledInstancers(session);
     std::vector<InstancerNodes> all;
-    try {
-        varnix::LWPMutexGuard lock(&varnix::renderMutex); // readers of the registry hold it
-        // Every instancer the session created must be one this file can read: were the host
-        // talking to another copy of the module, the registry here would not hold them.
-        std::size_t attached = 0;
-        for (const refhost::AttachedPlugin& plugin : session.plugins())
-            attached += plugin.className == LWCUSTOMOBJ_HCLASS;
-        if (attached != varnix::instancerRegistry.size())
-            throw std::logic_error(session.sceneFile() + ": the host created " +
-                                   std::to_string(attached) + " instancers but the module lists " +
-                                   std::to_string(varnix::instancerRegistry.size()));
-        for (const varnix::OstrelInstanceObject* instancer : varnix::instancerRegistry) {
-            if (disabled.contains(instancer)) continue;
-            InstancerNodes& nodes = all.emplace_back();
-            nodes.item = itemIdOf(instancer->item);
-            try {
-                instancer->buildNodes(nodes.lists);
-            } catch (const varnix::PluginException& e) {
-                throw std::runtime_error(session.place(nodes.item, LWCUSTOMOBJ_HCLASS, "Varnix") +
-                                         ": building the instances failed: " + e.message());
-            }
+    for (const refhost::AttachedPlugin& plugin : session.plugins()) {
+        if (plugin.className != LWCUSTOMOBJ_HCLASS || !session.entryOf(plugin).enabled) continue;
+        // The session created this instance through the module's own create, which makes an
+        // OstrelInstanceObject for every custom object of this module.
+        const auto* instancer = static_cast<const varnix::OstrelInstanceObject*>(
+            static_cast<const varnix::LWPPlugin*>(plugin.instance.get()));
+        InstancerNodes& nodes = all.emplace_back();
+        nodes.item = itemIdOf(instancer->item);
+        try {
+            instancer->buildNodes(nodes.lists);
+        } catch (const varnix::PluginException& e) {
+            throw std::runtime_error(session.place(nodes.item, LWCUSTOMOBJ_HCLASS, "Varnix") +
+                                     ": building the instances failed: " + e.message());
         }
-    } catch (const varnix::PluginException& e) {
-        throw std::runtime_error(session.sceneFile() + ": " + e.message());
     }
     return all;
 }

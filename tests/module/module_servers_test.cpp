@@ -2,7 +2,7 @@
 #include "framework/host/lwhandler.h"
 #include "framework/host_services.h"
 #include "framework/module_descriptor.h"
-#include "tests/framework/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 

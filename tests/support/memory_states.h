@@ -1,10 +1,9 @@
-// An in-memory save and load state for the instancer's tests: blocks as a tree, values in a
-// binary encoding (big-endian I4 and FP, zero-terminated strings).
+// An in-memory save and load state: blocks as a tree, values in a binary encoding (big-endian I4
+// and FP, zero-terminated strings).
 //
-// A test double, written here so that these tests can build blocks byte by byte (cut short,
-// without a string terminator, with a wrong tag) and inspect what was written. The reference
-// host's own load and save states (text and binary files) are written separately under refhost/;
-// these tests do not depend on them.
+// A test double, so that tests can build blocks byte by byte (cut short, without a string
+// terminator, with a wrong tag) and inspect what was written; the reference host's text and
+// binary states cannot be made to hold such blocks.
 #pragma once
 
 #include "framework/host/lwio.h"

@@ -1,10 +1,11 @@
-#include "tests/framework/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include "framework/host_services.h"
 #include "framework/plugin_exception.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace varnix::test {
 namespace {
@@ -56,6 +57,21 @@ LWItemInfo itemInfo = [] {
         const ServerEntry* entry = serverAt(item, serverClass, index);
         return entry ? entry->flags : 0u;
     };
+    info.first = [](LWItemType type, LWItemID) -> LWItemID {
+        if (type != LWI_OBJECT || active->objects.empty()) return LWITEM_NULL;
+        return active->objects.front().first;
+    };
+    info.next = [](LWItemID item) -> LWItemID {
+        const auto& objects = active->objects;
+        for (std::size_t i = 0; i + 1 < objects.size(); ++i)
+            if (objects[i].first == item) return objects[i + 1].first;
+        return LWITEM_NULL;
+    };
+    info.name = [](LWItemID item) -> const char* {
+        for (const auto& [id, name] : active->objects)
+            if (id == item) return name.c_str();
+        return nullptr;
+    };
     return info;
 }();
 
@@ -96,6 +112,12 @@ FakeHost::FakeHost() {
 FakeHost::~FakeHost() {
     resetModuleState();
     active = nullptr;
+}
+
+void FakeHost::fillSceneSlots(std::vector<std::pair<LWItemID, std::string>> sceneObjects) {
+    objects = std::move(sceneObjects);
+    hostServices.mtUtil = &mtUtil;
+    hostServices.itemInfo = &itemInfo;
 }
 
 GlobalFunc* FakeHost::global() {

@@ -1,6 +1,6 @@
-// Test doubles of the host's load and save states: a save state that records every call as a
-// line of text, and a load state that serves a fixed tree of blocks. The reference host's own
-// states (being written separately) replace them for file-level tests.
+// Test doubles of the host's load and save states that show the call sequence: a save state that
+// records every call as a line of text, and a load state that serves a fixed tree of blocks and
+// records every search. File-level tests use the reference host's own text and binary states.
 #pragma once
 
 #include "framework/host/lwio.h"

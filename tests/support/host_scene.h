@@ -4,13 +4,12 @@
 //   HostScene s;
 //   auto grid = s.builder.object("Grid", refhost::gridMesh(3, 3));
 //   s.start();
-//   OstrelInstanceObject& instancer = s.instancer(grid);
-//   InstanceLists lists = s.build(instancer);
+//   InstancerSettings& settings = s.instancer(grid);               // the distribution's view
+//   OstrelInstanceObject& handler = s.instancer<OstrelInstanceObject>(grid); // the handler's
 #pragma once
 
-#include "distribution/instance_lists.h"
 #include "framework/host/lwtypes.h"
-#include "instancer/ostrel_instance_object.h"
+#include "instancer/settings/instancer_settings.h"
 #include "refhost/particles/particle_services.h"
 #include "refhost/scene/scene_builder.h"
 #include "refhost/services/service_host.h"
@@ -52,19 +51,27 @@ public:
     refhost::ServiceHost& host() { return *host_; }
     refhost::Scene& scene() { return *scene_; }
 
-    // A new instancer on `item`, owned by this scene (one default representative).
-    OstrelInstanceObject& instancer(refhost::ItemId item);
-    // buildNodes through the module's service slots.
-    static InstanceLists build(const OstrelInstanceObject& instancer);
+    // A new instancer on `item`, owned by this scene: the plain settings record by default, or any
+    // type constructed from the item's handle (the instancer's handler object).
+    template <class Instancer = InstancerSettings> Instancer& instancer(refhost::ItemId item) {
+        auto owned = std::make_shared<Instancer>(handleOf(item));
+        Instancer& made = *owned;
+        instancers_.push_back(std::move(owned));
+        showMessagesHere();
+        return made;
+    }
 
     // Host information messages shown since start: (title, text) pairs.
     static std::vector<std::pair<std::string, std::string>>& messages();
 
 private:
+    // The information message function is remembered at every handler construction.
+    static void showMessagesHere();
+
     std::unique_ptr<refhost::Scene> scene_;
     std::unique_ptr<refhost::ServiceHost> host_;
     std::unique_ptr<refhost::ParticleServices> particles_;
-    std::vector<std::unique_ptr<OstrelInstanceObject>> instancers_;
+    std::vector<std::shared_ptr<void>> instancers_;
     bool acquired_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "instancer/representative_list_ops.h"
+#include "instancer/settings/representative_list_ops.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "tests/distribution/host_scene.h"
+#include "tests/support/host_scene.h"
 
 #include "framework/host/lwmeshes.h"
 #include "framework/host_services.h"
@@ -82,17 +82,8 @@ void HostScene::setFrame(int frame) {
     ASSERT_EQ(acquireFrameServices(), nullptr);
 }
 
-OstrelInstanceObject& HostScene::instancer(refhost::ItemId item) {
-    instancers_.push_back(std::make_unique<OstrelInstanceObject>(handleOf(item)));
-    // The information message function is remembered at every handler construction.
+void HostScene::showMessagesHere() {
     messageFunction = recordMessage;
-    return *instancers_.back();
-}
-
-InstanceLists HostScene::build(const OstrelInstanceObject& instancer) {
-    InstanceLists lists;
-    instancer.buildNodes(lists);
-    return lists;
 }
 
 } // namespace varnix::test

@@ -1,5 +1,5 @@
 // Points the module's service slots at the reference host's tables, as an activation would, for
-// spatial tests that read scenes through the host (the caller owns the ServiceHost and calls
+// tests that read scenes through the host (the caller owns the ServiceHost and calls
 // resetHostServices() when done).
 #pragma once
 

@@ -1,0 +1,1 @@
+// Nothing: the link checks of the module layers are made of their static libraries alone.
