@@ -85,17 +85,12 @@ void fillMicropolygon(const HostGeometry& geometry, const GeometryHit& hit, Vec3
         wNorm = -wNorm;
     }
 
-    auto put = [](double out[3], Vec3 value) {
-        out[0] = value.x;
-        out[1] = value.y;
-        out[2] = value.z;
-    };
-    put(mp.oPos, oPos);
-    put(mp.wPos, w);
-    put(mp.gNorm, gNorm);
-    put(mp.wNorm, wNorm);
-    put(mp.ray, direction);
-    put(mp.raySource, origin);
+    shading::store(oPos, mp.oPos);
+    shading::store(w, mp.wPos);
+    shading::store(gNorm, mp.gNorm);
+    shading::store(wNorm, mp.wNorm);
+    shading::store(direction, mp.ray);
+    shading::store(origin, mp.raySource);
     mp.rayLength = hit.distance;
     mp.cosine = -shading::dot(wNorm, direction);
     mp.spotSize = spotSize / ((mp.cosine + 1.0) * 0.5);

@@ -50,10 +50,7 @@ PixelScope::PixelScope(FrameImage& pass, int x, int y, const RayFunctions& f) {
     access_.setVal = setVal;
     access_.setRGBA = setRGBA;
     access_.bufLine = bufLine;
-    access_.illuminate = f.illuminate;
-    access_.rayTrace = f.rayTrace;
-    access_.rayCast = f.rayCast;
-    access_.rayShade = f.rayShade;
+    f.copyTo(access_);
 }
 
 PixelScope::~PixelScope() {

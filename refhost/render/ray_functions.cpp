@@ -1,6 +1,7 @@
 #include "refhost/render/ray_functions.h"
 
 #include "refhost/render/scene_tracer.h"
+#include "refhost/shading/shading_math.h"
 
 namespace refhost::render {
 
@@ -9,40 +10,35 @@ namespace {
 thread_local const SceneTracer* tlsTracer = nullptr;
 thread_local int tlsDepth = 0;
 
-Vec3 vec(const LWDVector v) { return {v[0], v[1], v[2]}; }
-void put(LWDVector out, Vec3 v) {
-    if (!out) return;
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
+using shading::load;
+using shading::store;
 
 int illuminate(LWItemID light, const LWDVector position, LWDVector direction, LWDVector color) {
     Vec3 d, c;
-    const int lit = tlsTracer && position ? tlsTracer->illuminate(light, vec(position), d, c) : 0;
-    put(direction, d);
-    put(color, c);
+    const int lit = tlsTracer && position ? tlsTracer->illuminate(light, load(position), d, c) : 0;
+    store(d, direction);
+    store(c, color);
     return lit;
 }
 
 double rayTrace(const LWDVector position, const LWDVector direction, LWDVector color) {
     Vec3 c;
     const double d = tlsTracer && position && direction
-                         ? tlsTracer->rayTrace(vec(position), vec(direction), c, tlsDepth)
+                         ? tlsTracer->rayTrace(load(position), load(direction), c, tlsDepth)
                          : -1.0;
-    put(color, c);
+    store(c, color);
     return d;
 }
 
 double rayCast(const LWDVector position, const LWDVector direction) {
-    return tlsTracer && position && direction ? tlsTracer->rayCast(vec(position), vec(direction))
+    return tlsTracer && position && direction ? tlsTracer->rayCast(load(position), load(direction))
                                               : -1.0;
 }
 
 double rayShade(const LWDVector position, const LWDVector direction,
                 struct st_LWShaderAccess* access) {
     return tlsTracer && position && direction
-               ? tlsTracer->rayShade(vec(position), vec(direction), access, tlsDepth)
+               ? tlsTracer->rayShade(load(position), load(direction), access, tlsDepth)
                : -1.0;
 }
 

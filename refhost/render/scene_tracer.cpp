@@ -90,10 +90,7 @@ shading::SurfaceSample SceneTracer::sampleOf(const RayState& r, const GeometryHi
                                              LWMicropol& mp) const {
     const HostObject& o = in_.geometry->objects()[static_cast<std::size_t>(hit.object)];
     fillMicropolygon(*in_.geometry, hit, r.origin, r.direction, hit.distance * r.spotSlope, mp);
-    mp.illuminate = functions_.illuminate;
-    mp.rayTrace = functions_.rayTrace;
-    mp.rayCast = functions_.rayCast;
-    mp.rayShade = functions_.rayShade;
+    functions_.copyTo(mp);
     mp.bounces = r.depth;
     shading::SurfacePoint point;
     point.surface = o.surfaces[hit.polygon];

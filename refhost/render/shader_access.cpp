@@ -9,12 +9,6 @@ namespace refhost::render {
 
 namespace {
 
-void put(double out[3], Vec3 v) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
-
 void take(double& out, double v) {
     if (std::isfinite(v)) out = v;
 }
@@ -42,8 +36,8 @@ void fillShaderAccess(const shading::SurfaceSample& s, const LWMicropol& mp,
     a.surface = mp.srfID;
     a.polygon = mp.polygon;
     a.polNum = s.polygon;
-    put(a.wNorm, s.normal);
-    put(a.color, s.colour);
+    shading::store(s.normal, a.wNorm);
+    shading::store(s.colour, a.color);
     a.luminous = s.luminosity;
     a.diffuse = s.diffuse;
     a.specular = s.specularity;
@@ -56,18 +50,15 @@ void fillShaderAccess(const shading::SurfaceSample& s, const LWMicropol& mp,
     a.colorFilter = s.colorFilter;
     a.reflectionBlur = s.reflectionBlurring;
     a.refractionBlur = s.refractionBlurring;
-    a.illuminate = functions.illuminate;
-    a.rayTrace = functions.rayTrace;
-    a.rayCast = functions.rayCast;
-    a.rayShade = functions.rayShade;
+    functions.copyTo(a);
     a.flags = rayFlags;
     a.bounces = bounces;
 }
 
 void readShaderAccess(const LWShaderAccess& a, shading::SurfaceSample& s) {
-    const Vec3 normal{a.wNorm[0], a.wNorm[1], a.wNorm[2]};
+    const Vec3 normal = shading::load(a.wNorm);
     if (shading::isFinite(normal)) s.normal = shading::normalize(normal);
-    const Vec3 colour{a.color[0], a.color[1], a.color[2]};
+    const Vec3 colour = shading::load(a.color);
     if (shading::isFinite(colour)) s.colour = colour;
     take(s.luminosity, a.luminous);
     take(s.diffuse, a.diffuse);

@@ -72,10 +72,7 @@ SegmentResult VolumeHandlers::evaluate(const Segment& s) const {
     access.frustum = s.frustum;
     access.addSample = addSample;
     access.getOpacity = getOpacity;
-    access.illuminate = functions_.illuminate;
-    access.rayTrace = functions_.rayTrace;
-    access.rayCast = functions_.rayCast;
-    access.rayShade = functions_.rayShade;
+    functions_.copyTo(access);
     access.bounces = s.bounces;
     for (const Handler& h : handlers_) {
         if (s.rayKind != 0 && !(h.flags & static_cast<unsigned>(s.rayKind))) continue;

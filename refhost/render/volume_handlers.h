@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "framework/host/lwraytrace.h"
+#include "refhost/render/ray_function_set.h"
 #include "refhost/loader/handler_server.h"
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/item_id.h"
@@ -43,14 +43,6 @@ struct SegmentResult {
 
     // This segment in front of `behind`.
     Vec3 over(Vec3 behind) const;
-};
-
-// The ray functions the host offers the handlers in every access record.
-struct RayFunctions {
-    LWIlluminateFunc* illuminate = nullptr;
-    LWRayTraceFunc* rayTrace = nullptr;
-    LWRayCastFunc* rayCast = nullptr;
-    LWRayShadeFunc* rayShade = nullptr;
 };
 
 class VolumeHandlers {

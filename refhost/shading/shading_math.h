@@ -32,6 +32,14 @@ inline Vec3 clampColor(Vec3 c) {
     auto f = [](double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; };
     return {f(c.x), f(c.y), f(c.z)};
 }
+// Writes `v` into a host record's three doubles; a null `out` is left alone.
+inline void store(Vec3 v, double* out) {
+    if (!out) return;
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+inline Vec3 load(const double* in) { return {in[0], in[1], in[2]}; }
 inline bool isFinite(Vec3 a) {
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
 }

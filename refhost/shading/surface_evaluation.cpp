@@ -12,7 +12,6 @@ namespace {
 
 namespace sc = surface_channel;
 
-Vec3 vec(const double v[3]) { return {v[0], v[1], v[2]}; }
 
 class ChannelReader {
 public:
@@ -41,7 +40,7 @@ public:
             mp_.txVal = 0.2989 * v[0] + 0.5866 * v[1] + 0.1144 * v[2];
             textureFunctionsTable()->evaluate(tex, &mp_, v);
         }
-        return vec(v);
+        return load(v);
     }
     void bump(SurfaceSample& s) const {
         const double amplitude = plain(sc::kBump);
@@ -50,13 +49,13 @@ public:
         mp_.txVal = 0.0;
         double g[3] = {0.0, 0.0, 0.0};
         textureFunctionsTable()->gradient(tex, &mp_, g);
-        const Vec3 grad = vec(g) * amplitude;
+        const Vec3 grad = load(g) * amplitude;
         if (grad == Vec3{}) return;
         s.normal = normalize(s.normal - grad);
         mp_.wNorm[0] = s.normal.x;
         mp_.wNorm[1] = s.normal.y;
         mp_.wNorm[2] = s.normal.z;
-        mp_.cosine = -dot(vec(mp_.ray), s.normal);
+        mp_.cosine = -dot(load(mp_.ray), s.normal);
     }
 
 private:
@@ -96,8 +95,8 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
                               const SurfaceTextures& textures) {
     SurfaceSample s;
     s.distance = mp.rayLength;
-    s.position = vec(mp.wPos);
-    s.normal = vec(mp.wNorm);
+    s.position = load(mp.wPos);
+    s.normal = load(mp.wNorm);
     s.spotSize = mp.spotSize;
     s.spotSlope = p.spotSlope;
     s.object = p.object ? p.object->id : kNullItem;

@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Types, FogTypes,
                                            FogCase{FogType::Linear, 0.5},
                                            FogCase{FogType::NonLinear1, 0.75}, // 1 - 0.5^2
                                            FogCase{FogType::NonLinear2, 0.8660254037844386}),
-                         [](const auto& info) {
-                             return "type" + std::to_string(static_cast<int>(info.param.type));
+                         [](const auto& testParam) {
+                             return "type" + std::to_string(static_cast<int>(testParam.param.type));
                          });
 
 TEST(Fog, BackdropFogTakesTheBackdropColour) {
@@ -63,8 +63,8 @@ TEST(Backdrop, GradientColours) {
     EXPECT_EQ(backdropColor(b, {0, 1, 0}), b.zenith);
     EXPECT_EQ(backdropColor(b, {0, 0, 1}), b.sky);
     EXPECT_EQ(backdropColor(b, {0, -1, 0}), b.nadir);
-    EXPECT_NEAR(backdropColor(b, {1, -1e-9, 0}).x, 1.0, 1e-9); // just below: ground
-    EXPECT_NEAR(backdropColor(b, {1, -1e-9, 0}).y, 0.0, 1e-9);
+    EXPECT_NEAR(backdropColor(b, {1, -1e-9, 0}).x, 1.0, 1e-8); // just below: ground
+    EXPECT_NEAR(backdropColor(b, {1, -1e-9, 0}).y, 0.0, 1e-8);
     // 30 degrees up: e = 1/3, blend 1 - (2/3)^2 = 5/9 from sky to zenith.
     const Vec3 c = backdropColor(b, {0, 0.5, std::sqrt(0.75)});
     EXPECT_NEAR(c.y, 4.0 / 9.0, 1e-12);

@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A tiny linear light along X above: weight 2 * sqrt(1 - 0) = 2 for each of 2 samples.
         LightCase{"linear", LightType::Linear, {0, 2, 0}, {kDown, 0, 0}, {1, 1, 1e-6},
                   LightFalloff::Off, 1, 30, 5, 1.0}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& testParam) {
+        std::string n = testParam.param.name;
         for (char& ch : n)
             if (ch == ' ') ch = '_';
         return n;
