@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -73,6 +74,8 @@ std::string checkSize(const std::string& text) {
 }
 
 void drawProgress(int frameIndex, int frameCount, const refhost::render::FrameProgress& p) {
+    const int every = std::max(1, p.height / 64); // about 64 redraws a pass
+    if (p.rows % every != 0 && p.rows != p.height) return;
     const double done = (p.pass + static_cast<double>(p.rows) / p.height) / p.passes;
     const int width = 30, filled = static_cast<int>(done * width);
     std::fprintf(stderr, "\r[%s%s] frame %d/%d  pass %d/%d  rows %d/%d ",
