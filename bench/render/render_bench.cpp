@@ -140,9 +140,15 @@ int main(int argc, char** argv) {
         HostSession session(terrain(side), "terrain.lws", options);
         session.attachInstances();
         render::FrameRenderer renderer(session, {0, 0, 1, threads});
-        start = std::chrono::steady_clock::now();
-        renderer.render(0);
-        const double t = seconds(start) - build; // tracing and shading only
+        // Tracing and shading only: from the pass's start to its last row (the geometry build
+        // before it is timed above).
+        std::chrono::steady_clock::time_point first{}, last{};
+        renderer.render(0, [&](const render::FrameProgress& p) {
+            if (p.rows == 0 || first == std::chrono::steady_clock::time_point{})
+                first = std::chrono::steady_clock::now();
+            if (p.rows == p.height) last = std::chrono::steady_clock::now();
+        });
+        const double t = std::chrono::duration<double>(last - first).count();
         const double rate = static_cast<double>(renderer.stats().rays) / t;
         if (threads == 1) single = t;
         std::printf("frame without the build (shading, shadow rays), %d thread%s: %.3f s, "

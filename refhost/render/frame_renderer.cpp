@@ -146,6 +146,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                     progress({static_cast<int>(pass), static_cast<int>(plan.size()), rows,
                               height});
             };
+            report(0);
             forEachRow(
                 height, settings_.threads,
                 [&](int y) {
