@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "refhost/scene/frozen_mesh.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/scene/scene.h"
 #include "refhost/scene/scene_transform.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/shading/shading_math.h"
 
 namespace refhost::render {

@@ -9,7 +9,7 @@
 #include "refhost/render/ray_functions.h"
 #include "refhost/render/shader_access.h"
 #include "refhost/scene/backdrop_color.h"
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/shading/light_contribution.h"
 #include "refhost/shading/shade_hit.h"
 #include "refhost/shading/shading_math.h"

@@ -11,7 +11,7 @@
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/item_id.h"
 #include "refhost/scene/object_mesh.h"
-#include "refhost/textures/texture_layer.h"
+#include "refhost/scene/texture_layer.h"
 
 namespace refhost {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/zero_stub.h"
 

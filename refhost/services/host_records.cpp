@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "refhost/scene/backdrop_color.h"
-#include "refhost/scene/frozen_mesh.h"
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/zero_stub.h"
 

@@ -47,7 +47,7 @@ std::vector<const TextureImage*> sceneImages(ServiceHost& host) {
     for (const auto& item : host.scene().items(ItemType::Object)) {
         const ObjectMesh* mesh = item->object.mesh.get();
         if (mesh && seen.insert(mesh).second) {
-            const auto folders = imageSearchFolders(host, item.get());
+            const auto folders = imageSearchFolders(host.content(), item.get());
             for (const ImageClip& clip : mesh->clips)
                 if (!clip.stillImage.empty()) add(store.image(clip.stillImage, folders));
             for (const Surface& s : mesh->surfaces) {
@@ -57,7 +57,7 @@ std::vector<const TextureImage*> sceneImages(ServiceHost& host) {
         }
         const auto& clipMap = item->object.clipMap;
         if (clipMap && !clipMap->imagePath.empty())
-            add(store.image(clipMap->imagePath, imageSearchFolders(host, item.get())));
+            add(store.image(clipMap->imagePath, imageSearchFolders(host.content(), item.get())));
     }
     LoadedImages& l = loadedImages();
     std::lock_guard<std::mutex> lock(l.mutex);
@@ -86,7 +86,7 @@ LWImageID load(const char* filename) {
     ServiceHost* host = ServiceHost::current();
     if (!host || !filename || !*filename) return nullptr;
     const TextureImage* image =
-        ImageStore::global().image(filename, imageSearchFolders(*host, nullptr));
+        ImageStore::global().image(filename, imageSearchFolders(host->content(), nullptr));
     if (!image) return nullptr;
     LoadedImages& l = loadedImages();
     std::lock_guard<std::mutex> lock(l.mutex);

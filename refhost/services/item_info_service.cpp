@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "refhost/scene/scene_transform.h"
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/services/service_host.h"
 
 namespace refhost {

@@ -1,6 +1,6 @@
 #include "refhost/services/light_info_service.h"
 
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/services/service_host.h"
 
 namespace refhost {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 
 namespace refhost {
 

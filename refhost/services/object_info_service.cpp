@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "refhost/scene/frozen_mesh.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/scene/scene_transform.h"
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/services/mesh_access.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/texture_functions.h"

@@ -34,6 +34,7 @@
 #include "framework/host/lwtypes.h"
 #include "refhost/core/host_mode.h"
 #include "refhost/scene/scene.h"
+#include "refhost/textures/scene_content.h"
 
 namespace refhost {
 
@@ -88,6 +89,8 @@ public:
     void setSceneFile(const std::string& path);
     const std::string& sceneName() const { return sceneName_; }
     const std::string& sceneFile() const { return sceneFile_; }
+    // The scene and its file, as textures look up their content.
+    SceneContent content() const { return {scene_, sceneFile_}; }
 
     // --- What is served ----------------------------------------------------------------------
     // Withheld services answer null in every mode (a host without them).

@@ -56,6 +56,12 @@ const char* name(LWTextureID texture) {
 
 LWTextureFuncs table{evaluate, gradient, name};
 
+// The scene the current host serves; none without a host.
+SceneContent currentContent() {
+    const ServiceHost* host = ServiceHost::current();
+    return host ? host->content() : SceneContent{};
+}
+
 template <typename Build>
 LWTextureID handle(const void* owner, const std::string& channel, std::uint64_t key,
                    Build&& build) {
@@ -69,16 +75,16 @@ LWTextureID handle(const void* owner, const std::string& channel, std::uint64_t 
 } // namespace
 
 LWTextureID textureHandle(const Surface& surface, const std::string& channel) {
-    const ServiceHost* host = ServiceHost::current();
-    return handle(&surface, channel, surfaceTextureKey(host, surface, channel),
-                  [&] { return buildSurfaceTexture(host, surface, channel); });
+    const SceneContent content = currentContent();
+    return handle(&surface, channel, surfaceTextureKey(content, surface, channel),
+                  [&] { return buildSurfaceTexture(content, surface, channel); });
 }
 
 LWTextureID clipMapHandle(const Item& object) {
     if (object.type != ItemType::Object || !object.object.clipMap) return nullptr;
-    const ServiceHost* host = ServiceHost::current();
-    return handle(&object, "ClipMap", clipMapTextureKey(host, object),
-                  [&] { return buildClipMapTexture(host, object); });
+    const SceneContent content = currentContent();
+    return handle(&object, "ClipMap", clipMapTextureKey(content, object),
+                  [&] { return buildClipMapTexture(content, object); });
 }
 
 LWTextureFuncs* textureFunctionsTable() {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/services/texture_functions.h"
 #include "refhost/shading/shading_math.h"
 

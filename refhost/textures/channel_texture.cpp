@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "refhost/scene/four_cc.h"
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/textures/texture_sampling.h"
 
 namespace refhost {

@@ -32,7 +32,7 @@
 #include "refhost/scene/object_mesh.h"
 #include "refhost/textures/procedural_texture.h"
 #include "refhost/textures/texture_image.h"
-#include "refhost/textures/texture_layer.h"
+#include "refhost/scene/texture_layer.h"
 
 namespace refhost {
 

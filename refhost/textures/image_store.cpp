@@ -6,7 +6,6 @@
 #include "refhost/formats/lws_reader.h"
 #include "refhost/messages/message_sink.h"
 #include "refhost/scene/item.h"
-#include "refhost/services/service_host.h"
 
 namespace refhost {
 
@@ -56,10 +55,10 @@ std::optional<fs::path> resolveImagePath(const std::string& written,
     return std::nullopt;
 }
 
-std::vector<fs::path> imageSearchFolders(const ServiceHost& host, const Item* object) {
+std::vector<fs::path> imageSearchFolders(const SceneContent& content, const Item* object) {
     std::error_code ec;
-    fs::path sceneFolder =
-        host.sceneFile().empty() ? fs::current_path(ec) : fs::path(host.sceneFile()).parent_path();
+    fs::path sceneFolder = content.sceneFile.empty() ? fs::current_path(ec)
+                                                     : fs::path(content.sceneFile).parent_path();
     if (sceneFolder.empty()) sceneFolder = fs::current_path(ec);
     sceneFolder = fs::weakly_canonical(sceneFolder, ec);
 

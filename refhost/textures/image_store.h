@@ -22,21 +22,22 @@
 #include <string>
 #include <vector>
 
+#include "refhost/textures/scene_content.h"
 #include "refhost/textures/texture_image.h"
 
 namespace refhost {
 
-class ServiceHost;
 struct Item;
 
 // The existing file a path (as a file writes it) names, or nothing.
 std::optional<std::filesystem::path>
 resolveImagePath(const std::string& written, const std::vector<std::filesystem::path>& folders);
 
-// The folders images of `object` (may be null) are looked up in within the scene `host` serves:
+// The folders images of `object` (may be null) are looked up in within the scene `content`:
 // the object file's folder (when the file can be found), then the scene file's folder and its
 // parents; the working directory when the scene was never saved.
-std::vector<std::filesystem::path> imageSearchFolders(const ServiceHost& host, const Item* object);
+std::vector<std::filesystem::path> imageSearchFolders(const SceneContent& content,
+                                                      const Item* object);
 
 class ImageStore {
 public:

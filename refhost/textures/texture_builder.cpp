@@ -6,10 +6,11 @@
 
 #include "refhost/formats/format_error.h"
 #include "refhost/messages/message_sink.h"
-#include "refhost/scene/frozen_mesh.h"
 #include "refhost/scene/item.h"
-#include "refhost/services/service_host.h"
+#include "refhost/scene/scene.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/textures/image_store.h"
+#include "refhost/textures/texture_block_decoder.h"
 
 namespace refhost {
 
@@ -48,18 +49,18 @@ void warn(const std::string& line1, const std::string& line2) {
 }
 
 // Object items of the host's scene showing `mesh`, in load order.
-std::vector<const Item*> itemsShowing(const ServiceHost* host, const ObjectMesh* mesh) {
+std::vector<const Item*> itemsShowing(const SceneContent& content, const ObjectMesh* mesh) {
     std::vector<const Item*> out;
-    if (!host || !mesh) return out;
-    for (const auto& item : host->scene().items(ItemType::Object))
+    if (!content.scene || !mesh) return out;
+    for (const auto& item : content.scene->items(ItemType::Object))
         if (item->object.mesh.get() == mesh) out.push_back(item.get());
     return out;
 }
 
 // The mesh whose surface list holds `surface`, or null.
-const ObjectMesh* meshOf(const ServiceHost* host, const Surface& surface) {
-    if (!host) return nullptr;
-    for (const auto& item : host->scene().items(ItemType::Object)) {
+const ObjectMesh* meshOf(const SceneContent& content, const Surface& surface) {
+    if (!content.scene) return nullptr;
+    for (const auto& item : content.scene->items(ItemType::Object)) {
         const ObjectMesh* mesh = item->object.mesh.get();
         if (!mesh) continue;
         for (const Surface& s : mesh->surfaces)
@@ -109,9 +110,9 @@ void hashLayer(Hash& h, const TextureLayer& l) {
     h.value(l.value);
 }
 
-void hashPlace(Hash& h, const ServiceHost* host, const std::vector<const Item*>& items) {
-    h.value(host);
-    if (host) h.text(host->sceneFile());
+void hashPlace(Hash& h, const SceneContent& content, const std::vector<const Item*>& items) {
+    h.value(content.scene);
+    h.text(content.sceneFile);
     for (const Item* item : items) {
         h.value(item->id);
         h.text(item->object.filePath);
@@ -130,11 +131,11 @@ std::vector<TextureLayer> decodeChannelLayers(const Surface& surface, const std:
 }
 
 std::shared_ptr<const ChannelTexture>
-buildSurfaceTexture(const ServiceHost* host, const Surface& surface, const std::string& channel) {
-    const ObjectMesh* mesh = meshOf(host, surface);
-    const std::vector<const Item*> items = itemsShowing(host, mesh);
+buildSurfaceTexture(const SceneContent& content, const Surface& surface, const std::string& channel) {
+    const ObjectMesh* mesh = meshOf(content, surface);
+    const std::vector<const Item*> items = itemsShowing(content, mesh);
     std::vector<std::filesystem::path> folders;
-    if (host) folders = imageSearchFolders(*host, items.empty() ? nullptr : items.front());
+    if (content.scene) folders = imageSearchFolders(content, items.empty() ? nullptr : items.front());
 
     std::vector<PreparedLayer> layers;
     for (std::size_t i = 0; i < surface.blocks.size(); ++i) {
@@ -150,7 +151,7 @@ buildSurfaceTexture(const ServiceHost* host, const Surface& surface, const std::
             continue;
         }
         const TextureImage* image = nullptr;
-        if (layer.kind == TextureLayer::Kind::Image && mesh && host) {
+        if (layer.kind == TextureLayer::Kind::Image && mesh && content.scene) {
             for (const ImageClip& clip : mesh->clips)
                 if (clip.index == layer.clipIndex && !clip.stillImage.empty())
                     image = ImageStore::global().image(clip.stillImage, folders);
@@ -163,14 +164,14 @@ buildSurfaceTexture(const ServiceHost* host, const Surface& surface, const std::
                                                   std::move(layers), std::move(meshes));
 }
 
-std::shared_ptr<const ChannelTexture> buildClipMapTexture(const ServiceHost* host,
+std::shared_ptr<const ChannelTexture> buildClipMapTexture(const SceneContent& content,
                                                           const Item& object) {
     if (object.type != ItemType::Object || !object.object.clipMap) return nullptr;
     TextureLayer layer = *object.object.clipMap;
     layer.channel = kClipMapChannel;
     const TextureImage* image = nullptr;
-    if (layer.kind == TextureLayer::Kind::Image && host && !layer.imagePath.empty())
-        image = ImageStore::global().image(layer.imagePath, imageSearchFolders(*host, &object));
+    if (layer.kind == TextureLayer::Kind::Image && content.scene && !layer.imagePath.empty())
+        image = ImageStore::global().image(layer.imagePath, imageSearchFolders(content, &object));
     std::vector<PreparedLayer> layers;
     layers.push_back(prepareLayer(std::move(layer), image));
     std::map<ItemId, UvMesh> meshes;
@@ -179,7 +180,7 @@ std::shared_ptr<const ChannelTexture> buildClipMapTexture(const ServiceHost* hos
                                                   std::move(meshes));
 }
 
-std::uint64_t surfaceTextureKey(const ServiceHost* host, const Surface& surface,
+std::uint64_t surfaceTextureKey(const SceneContent& content, const Surface& surface,
                                 const std::string& channel) {
     Hash h;
     h.text(channel);
@@ -188,21 +189,21 @@ std::uint64_t surfaceTextureKey(const ServiceHost* host, const Surface& surface,
         h.bytes(b.data.data(), b.data.size());
         h.bytes("|", 1);
     }
-    const ObjectMesh* mesh = meshOf(host, surface);
+    const ObjectMesh* mesh = meshOf(content, surface);
     h.value(mesh);
     if (mesh)
         for (const ImageClip& clip : mesh->clips) {
             h.value(clip.index);
             h.text(clip.stillImage);
         }
-    hashPlace(h, host, itemsShowing(host, mesh));
+    hashPlace(h, content, itemsShowing(content, mesh));
     return h.result();
 }
 
-std::uint64_t clipMapTextureKey(const ServiceHost* host, const Item& object) {
+std::uint64_t clipMapTextureKey(const SceneContent& content, const Item& object) {
     Hash h;
     if (object.object.clipMap) hashLayer(h, *object.object.clipMap);
-    hashPlace(h, host, {&object});
+    hashPlace(h, content, {&object});
     return h.result();
 }
 

@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "refhost/textures/texture_image.h"
-#include "refhost/textures/texture_layer.h"
+#include "refhost/scene/texture_layer.h"
 
 namespace refhost {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "refhost/scene/frozen_mesh.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/scene/scene.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "refhost/scene/frozen_mesh.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/scene/scene_builder.h"
 
 namespace refhost {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/host/lwmeshes.h"
-#include "refhost/scene/frozen_mesh.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/scene/scene_builder.h"
 #include "services_test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/host/lwrender.h"
 #include "refhost/motion/vec3.h"
-#include "refhost/services/handles.h"
+#include "refhost/scene/host_handles.h"
 #include "refhost/services/service_host.h"
 
 namespace refhost::test {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "refhost/scene/four_cc.h"
-#include "refhost/scene/frozen_mesh.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/scene/mesh_factory.h"
 
 namespace refhost {

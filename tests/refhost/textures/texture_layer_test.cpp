@@ -2,7 +2,7 @@
 
 #include "refhost/formats/format_error.h"
 #include "refhost/textures/texture_builder.h"
-#include "refhost/textures/texture_layer.h"
+#include "refhost/textures/texture_block_decoder.h"
 #include "tests/refhost/textures/texture_test_support.h"
 
 namespace refhost {

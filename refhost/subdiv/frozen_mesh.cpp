@@ -1,4 +1,4 @@
-#include "refhost/scene/frozen_mesh.h"
+#include "refhost/subdiv/frozen_mesh.h"
 
 #include <utility>
 

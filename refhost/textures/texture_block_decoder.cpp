@@ -1,4 +1,4 @@
-#include "refhost/textures/texture_layer.h"
+#include "refhost/textures/texture_block_decoder.h"
 
 #include "refhost/formats/byte_cursor.h"
 #include "refhost/formats/lwo2_surface.h"

@@ -1,18 +1,15 @@
-// One texture layer of a surface channel (or of an object's clip map), decoded from the object
-// file's texture block: how it blends, where it sits in space and what it shows (an image or a
-// procedural pattern). Plain data; decoding is in texture_layer.cpp, evaluation in
-// channel_texture.h.
+// One texture layer of a surface channel (or of an object's clip map): how it blends, where it
+// sits in space and what it shows (an image or a procedural pattern). Plain data: decoding from
+// an object file's texture block is in refhost/textures/texture_block_decoder.h, evaluation in
+// refhost/textures/channel_texture.h.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace refhost {
-
-struct TextureBlock;
 
 // Blend types in the object file's numbering (OPAC). Alpha and texture displacement have no
 // meaning for a single channel value here and blend as Normal.
@@ -85,12 +82,5 @@ struct TextureLayer {
     std::vector<std::uint8_t> procedureData;    // the bytes after the name
     std::array<double, 3> value{1.0, 1.0, 1.0}; // VALU: the texture value (1 or 3 components)
 };
-
-// Decodes `block` completely. `surface` and `layerNumber` (1-based, in file order) name the
-// layer in errors: a damaged block throws FormatError whose file part is
-// `surface "<name>", texture layer <n>` and whose place is the sub-chunk and byte offset.
-// Never reads past the block's bytes. Unknown sub-chunks are skipped.
-TextureLayer decodeTextureLayer(const TextureBlock& block, const std::string& surface,
-                                std::size_t layerNumber);
 
 } // namespace refhost
