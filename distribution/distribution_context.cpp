@@ -39,11 +39,11 @@ Vec3 DistributionHost::param(LWItemID item, LWItemParam which) const {
 }
 
 Matrix34 DistributionHost::itemTransform(LWItemID item) const {
-    const Matrix34 frame =
+    const Matrix34 axes =
         Matrix34::fromColumns(param(item, LWIP_RIGHT), param(item, LWIP_UP),
                               param(item, LWIP_FORWARD), param(item, LWIP_W_POSITION));
     const Vec3 pivot = param(item, LWIP_PIVOT);
-    return frame * translation(Vec3{} - pivot);
+    return axes * translation(Vec3{} - pivot);
 }
 
 bool DistributionHost::itemExists(LWItemID item) const {
@@ -56,8 +56,8 @@ bool DistributionHost::itemExists(LWItemID item) const {
 }
 
 DistributionContext::DistributionContext(const InstancerSettings& instancer,
-                                         const DistributionHost& host, LWMeshInfo* frozenMesh)
-    : host(host), item(instancer.item), seedBase(varnix::seedBase(instancer.seed)) {
+                                         const DistributionHost& runHost, LWMeshInfo* frozenMesh)
+    : host(runHost), item(instancer.item), seedBase(varnix::seedBase(instancer.seed)) {
     itemFrame =
         Matrix34::fromColumns(host.param(item, LWIP_RIGHT), host.param(item, LWIP_UP),
                               host.param(item, LWIP_FORWARD), host.param(item, LWIP_W_POSITION));

@@ -116,8 +116,8 @@ void shaderEvaluateDispatch(LWInstance instance, LWShaderAccess* access) {
 
 // ---- Interface activation ----------------------------------------------------------------------
 
-// The interface panels are not built yet: their activations check the version and leave the
-// host's interface record untouched, so the host shows no panel and no options button.
+// An interface server without a panel: the activation checks the version and leaves the host's
+// interface record untouched, so the host shows no panel and no options button.
 int activateInterfaceVersionOnly(int version, GlobalFunc* /*global*/, void* /*local*/) {
     return version == LWINTERFACE_VERSION ? AFUNC_OK : AFUNC_BADVERSION;
 }

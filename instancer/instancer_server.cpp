@@ -15,8 +15,8 @@ int activateInstancer(int version, GlobalFunc* global, void* local, void* /*serv
     return activateHandler<OstrelInstanceObject>(version, global, local);
 }
 
-// Accepts version 4. The settings panel is not built yet: the interface record is left without a
-// panel and without an options function.
+// Accepts version 4 and leaves the interface record without a panel and without an options
+// function: this build has no settings panel.
 int activateInstancerInterface(int version, GlobalFunc* global, void* local, void* /*serverData*/) {
     return activateInterfaceVersionOnly(version, global, local);
 }

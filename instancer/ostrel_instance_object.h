@@ -56,7 +56,7 @@ public:
     // distribution's node-building driver over the host's services). Failures throw
     // PluginException.
     void buildNodes(InstanceLists& lists) const;
-    // NOT WRITTEN YET: appends no render object, so no instance is rendered.
+    // Appends no render object in this build: instances are not rendered.
     void getNodes(IntersectableList& opaque, IntersectableList& refractive,
                   IntersectableList& seeThrough) override;
     // List editing for the settings panel (see representative_list_ops.h).

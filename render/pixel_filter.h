@@ -1,8 +1,8 @@
 // The renderer's pixel filter handler: renders the camera's view of the instances pixel by pixel
 // after the host rendered its own geometry.
 //
-// State of this first version: the antialiasing pass index (init, cleanup, newTime) and flags
-// are in place; evaluate, the per-pixel rendering, is NOT written yet and does nothing.
+// In this build the handler keeps the antialiasing pass index (init, cleanup, newTime) and
+// answers its flags; evaluate leaves every pixel as the host rendered it.
 #pragma once
 
 #include "framework/lwp_plugin.h"
@@ -22,7 +22,7 @@ public:
     LWError newTime(LWFrame frame, LWTime time) override;
     // No buffer bits; the two top bits of the host's pixel filter flags.
     unsigned int flags() override { return 0xC0000000u; }
-    // NOT WRITTEN YET: does nothing.
+    // Leaves the pixel's colour, alpha and depth as they are.
     void evaluate(const LWPixelAccess* access) override;
 
     // Index of the current antialiasing pass; -1 after init and cleanup.

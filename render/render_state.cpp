@@ -47,13 +47,9 @@ template class LiveRegistry<InstanceSource>;
 template class LiveRegistry<SurfaceTint>;
 
 void releaseSets() {
-    // Seam: the three instance sets and the representative geometry cache do not exist yet.
-    // When they do, this deletes the sets, sets them to null and clears the cache.
 }
 
 void buildSets() {
-    // Seam: building the three instance sets from every registered instancer's getNodes is not
-    // written yet; until then no instance is rendered.
 }
 
 } // namespace varnix

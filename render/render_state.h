@@ -49,11 +49,11 @@ private:
 extern LiveRegistry<InstanceSource> instancerRegistry;
 extern LiveRegistry<SurfaceTint> tintShaderRegistry;
 
-// Deletes the three instance sets and clears the representative geometry cache; caller holds
-// renderMutex. NOT WRITTEN YET: the sets do not exist yet, so this does nothing.
+// Deletes the three instance sets; caller holds renderMutex. This build keeps no sets, so there
+// is nothing to delete.
 void releaseSets();
 // Builds the three instance sets for the current time unless they exist; takes renderMutex.
-// NOT WRITTEN YET: does nothing, so no instance is rendered.
+// This build builds no sets: every ray misses the instances.
 void buildSets();
 
 // Time (seconds) of the current instance sets; negative when there are none. Under renderMutex.

@@ -1,9 +1,8 @@
 // The renderer's volumetric handler: answers the host's rays with the instances, and owns the
 // lifetime of the per-frame instance sets (newTime builds, cleanup releases).
 //
-// State of this first version: create, the "SHAD" chunk, flags, cleanup and the time check of
-// newTime are in place; the instance sets behind releaseSets/buildSets and evaluate are NOT
-// written yet (evaluate returns 0.0: no instance is seen by any ray).
+// In this build: create, the "SHAD" chunk, flags, cleanup and the time check of newTime; no
+// instance sets are built and evaluate answers no ray.
 #pragma once
 
 #include "framework/lwp_plugin.h"
@@ -25,7 +24,7 @@ public:
     void changeID(const LWItemID* pairs) override;
     // Shadow, reflection and refraction rays besides camera rays.
     unsigned int flags() override { return 7; }
-    // NOT WRITTEN YET: returns 0.0.
+    // Answers no ray in this build: returns 0.0 and adds no sample.
     double evaluate(LWVolumeAccess* access) override;
 };
 

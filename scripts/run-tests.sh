@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Varnix with its tests and runs the whole test suite.
+# Installs what is missing, checks the layer order of every #include, builds Varnix with its tests
+# and runs the whole test suite.
 #   scripts/run-tests.sh           optimised build (build/release)
 #   scripts/run-tests.sh --asan    AddressSanitizer + UndefinedBehaviorSanitizer build (build/asan)
 set -euo pipefail
@@ -7,6 +8,8 @@ cd "$(dirname "$0")/.."
 preset=release
 [ "${1:-}" = "--asan" ] && preset=asan
 bash scripts/install-deps.sh
-cmake --preset "$preset" >/dev/null
+python3 scripts/check-layers.py
+# CI sets VARNIX_WERROR=1: a warning there fails the build.
+cmake --preset "$preset" -DVARNIX_WARNINGS_AS_ERRORS="${VARNIX_WERROR:-OFF}" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset"

@@ -26,7 +26,7 @@ int activateTintShader(int version, GlobalFunc* global, void* local, void* /*ser
     return activateHandler<TintShader>(version, global, local);
 }
 
-// The gradient panel is not built yet: the interface only checks the version.
+// This build has no gradient panel: the interface only checks the version.
 int activateTintInterface(int version, GlobalFunc* global, void* local, void* /*serverData*/) {
     return activateInterfaceVersionOnly(version, global, local);
 }

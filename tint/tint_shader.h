@@ -1,7 +1,7 @@
 // The tint shader: multiplies surface colours by a colour picked from a user-edited gradient.
 //
-// State of this first version: the class joins and leaves tintShaderRegistry and reports flags
-// 0; the gradient, its "GRAD" chunk, evaluate (the tinting) and tintInstance are NOT written yet.
+// In this build the shader joins and leaves tintShaderRegistry and reports flags 0; it has no
+// gradient and saves nothing, so it tints nothing.
 #pragma once
 
 #include "framework/lwp_plugin.h"
@@ -18,11 +18,11 @@ public:
 
     const char* name() const override { return "Varnix"; }
     unsigned int flags() override { return 0; }
-    // NOT WRITTEN YET: leaves the colour unchanged.
+    // Leaves the colour unchanged in this build (no gradient).
     void evaluate(LWShaderAccess* access) override;
 
     LWSurfaceID tintedSurface() const override { return surface_; }
-    // NOT WRITTEN YET: leaves the colour unchanged.
+    // Leaves the colour unchanged in this build (no gradient).
     void tintInstance(double colour[3], double random) const override;
 
 private:

@@ -36,36 +36,36 @@ Surface Surface::withDefaults(std::string name) {
     return s;
 }
 
-const SurfaceChannel* Surface::channel(const std::string& name) const {
-    auto it = channels.find(name);
+const SurfaceChannel* Surface::channel(const std::string& channelName) const {
+    auto it = channels.find(channelName);
     return it == channels.end() ? nullptr : &it->second;
 }
 
-SurfaceChannel* Surface::channel(const std::string& name) {
-    auto it = channels.find(name);
+SurfaceChannel* Surface::channel(const std::string& channelName) {
+    auto it = channels.find(channelName);
     return it == channels.end() ? nullptr : &it->second;
 }
 
-double Surface::scalar(const std::string& name, double time, double fallback) const {
-    const SurfaceChannel* c = channel(name);
+double Surface::scalar(const std::string& channelName, double time, double fallback) const {
+    const SurfaceChannel* c = channel(channelName);
     return c ? c->at(0, time) : fallback;
 }
 
-int Surface::option(const std::string& name, int fallback) const {
-    auto it = options.find(name);
+int Surface::option(const std::string& channelName, int fallback) const {
+    auto it = options.find(channelName);
     return it == options.end() ? fallback : it->second;
 }
 
-void Surface::setScalar(const std::string& name, double value) {
-    SurfaceChannel& c = channels[name];
+void Surface::setScalar(const std::string& channelName, double value) {
+    SurfaceChannel& c = channels[channelName];
     c.components = 1;
     c.value = {value, 0.0, 0.0};
     c.envelopes = {};
     c.envelopeIndex = 0;
 }
 
-void Surface::setColor(const std::string& name, double r, double g, double b) {
-    SurfaceChannel& c = channels[name];
+void Surface::setColor(const std::string& channelName, double r, double g, double b) {
+    SurfaceChannel& c = channels[channelName];
     c.components = 3;
     c.value = {r, g, b};
     c.envelopes = {};

@@ -143,7 +143,8 @@ private:
         const double dx = l.x1 - l.x0, dy = l.y1 - l.y0;
         double t0 = 0.0, t1 = 1.0;
         const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {l.x0 + 1.0, width_ - l.x0, l.y0 + 1.0, height_ - l.y0};
+        const double q[4] = {l.x0 + 1.0, static_cast<double>(width_) - l.x0, l.y0 + 1.0,
+                              static_cast<double>(height_) - l.y0};
         for (int i = 0; i < 4; ++i) {
             if (p[i] == 0.0) {
                 if (q[i] < 0.0) return false;

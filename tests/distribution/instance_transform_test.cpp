@@ -118,9 +118,11 @@ TEST(InstanceTransform, AnglesUseDrawsTwoOneZeroForHeadingPitchBank) {
     const double r = 0.3;
     const std::uint32_t key = 32;
     const Vec3 a = instanceAngles(rep, r, key, 10);
-    EXPECT_DOUBLE_EQ(a.x, -1 + 2 * deriveRandom(r, key + 2));
-    EXPECT_DOUBLE_EQ(a.y, 2 * deriveRandom(r, key + 1));
-    EXPECT_DOUBLE_EQ(a.z, 0.5 + 3 * deriveRandom(r, key + 0));
+    // Draws 34, 33 and 32 of 0.3 are 0.14585680899949693, 0.81954557400672456 and
+    // 0.72930231651389477: each angle is min + (max - min) * draw.
+    EXPECT_DOUBLE_EQ(a.x, -0.70828638200100613);
+    EXPECT_DOUBLE_EQ(a.y, 1.6390911480134491);
+    EXPECT_DOUBLE_EQ(a.z, 2.6879069495416843);
     // Seed base 0: the bank draw is r itself.
     EXPECT_DOUBLE_EQ(instanceAngles(rep, r, 0, 0).z, 0.5 + 3 * r);
 }

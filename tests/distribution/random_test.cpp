@@ -9,19 +9,21 @@ namespace {
 
 TEST(ElementHash, PinnedValues) {
     // frac(1 · 0.42 · 0.42 · φ) and frac((sin 1 + 1) · 1.42² · φ).
-    EXPECT_DOUBLE_EQ(elementHash(0), 0.42 * 0.42 * goldenRatio);
-    EXPECT_NEAR(elementHash(0), 0.2854, 1e-4);
-    EXPECT_NEAR(elementHash(1), 0.00799, 1e-5);
-    // The modulus folds large element numbers: m = c mod 69761 enters, c itself only through sin.
-    const double x = (std::sin(69761.0) + 1.0) * 0.42 * 0.42 * goldenRatio;
-    EXPECT_DOUBLE_EQ(elementHash(69761), x - std::floor(x));
+    EXPECT_DOUBLE_EQ(elementHash(0), 0.2854211956154814);
+    EXPECT_DOUBLE_EQ(elementHash(1), 0.0079901127723758236);
+    // The modulus folds large element numbers: m = c mod 69761 enters, c itself only through sin:
+    // frac((sin 69761 + 1) · 0.42² · φ).
+    EXPECT_DOUBLE_EQ(elementHash(69761), 0.018734346895879092);
 }
 
 TEST(DeriveRandom, KeyZeroIsIdentityAndOthersFollowTheFormula) {
     EXPECT_EQ(deriveRandom(0.375, 0), 0.375);
     EXPECT_NEAR(deriveRandom(0.5, 1), 0.5451, 1e-4);
-    const double x = (goldenRatio * 4294967295.0 + 0.25) * (4294967295.0 + goldenRatio);
-    EXPECT_DOUBLE_EQ(deriveRandom(0.25, 0xFFFFFFFFu), x - std::floor(x));
+    // frac((32 φ + 0.3)(32 + φ)).
+    EXPECT_DOUBLE_EQ(deriveRandom(0.3, 32), 0.72930231651389477);
+    // The largest key: (φ k + v)(k + φ) is about 3e19, beyond the doubles that hold a fraction,
+    // so the draw is exactly 0 there (the key of a draw stays far below this in practice).
+    EXPECT_EQ(deriveRandom(0.25, 0xFFFFFFFFu), 0.0);
 }
 
 TEST(SeedBase, SignedRemainderThenUnsignedKey) {

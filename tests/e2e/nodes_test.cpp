@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "distribution/random.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace refhost::e2e {
@@ -106,22 +105,27 @@ void expectMatrix(const Matrix& actual, const Matrix& expected, const char* what
 }
 
 // The null "Spawner" (0x10000001): heading 90 degrees, so its X axis points along -Z and its Z
-// axis along +X; at (x, 2, 3). Seed 5: random value elementHash(16 * 5).
+// axis along +X; at (x, 2, 3). Seed 5: the random value of element 16 * 5, worked out as
+// frac((1 + sin 80) * 80.42^2 * golden ratio).
 void expectSpawner(const NodeRow& row, double x) {
     EXPECT_EQ(row.item, "0x10000001");
     EXPECT_EQ(row.node, 0);
     EXPECT_EQ(row.representative, 0);
     EXPECT_EQ(row.sourceId, "0x10000001"); // the null emitter's source is the item
-    EXPECT_EQ(row.random, varnix::elementHash(80));
+    EXPECT_EQ(row.random, 0.95178276221045621);
     expectMatrix(row.toWorld, {0, 0, 1, x, 0, 1, 0, 2, -1, 0, 0, 3}, "Spawner toWorld");
     // The inverse: transposed axes and -R^T t.
     expectMatrix(row.toLocal, {0, 0, -1, 3, 0, 1, 0, -2, 1, 0, 0, -x}, "Spawner toLocal");
 }
 
 // The grid (0x10000002) at (0, 1, 0): points x fastest in {-1, 0, 1}, z in {-0.5, 0.5}; identity
-// axes, random value elementHash(c) of the point's scan index c.
+// axes, the random value of the point's scan index c: frac((1 + sin c) * (c + 0.42)^2 * golden
+// ratio).
 void expectGrid(const std::vector<NodeRow>& rows) {
     std::set<std::string> sources;
+    const double randomOfPoint[6] = {0.2854211956154814,  0.0079901127723758236,
+                                     0.092224139774423008, 0.59589327646618173,
+                                     0.68760912369319982,  0.95241193809825853};
     for (int c = 0; c < 6; ++c) {
         const NodeRow& row = rows[1 + c];
         SCOPED_TRACE("grid point " + std::to_string(c));
@@ -129,7 +133,7 @@ void expectGrid(const std::vector<NodeRow>& rows) {
         EXPECT_EQ(row.item, "0x10000002");
         EXPECT_EQ(row.node, c);
         EXPECT_EQ(row.representative, 0);
-        EXPECT_EQ(row.random, varnix::elementHash(static_cast<std::uint32_t>(c)));
+        EXPECT_EQ(row.random, randomOfPoint[c]);
         expectMatrix(row.toWorld, {1, 0, 0, x, 0, 1, 0, 1, 0, 0, 1, z}, "grid toWorld");
         expectMatrix(row.toLocal, {1, 0, 0, -x, 0, 1, 0, -1, 0, 0, 1, -z}, "grid toLocal");
         EXPECT_NE(row.sourceId, "0x0");
@@ -180,7 +184,7 @@ TEST(NodesCommand, DisabledInstancersAreLeftOut) {
     const std::vector<NodeRow> rows = parseJson(run.out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].item, "0x10000001");
-    EXPECT_EQ(rows[0].random, varnix::elementHash(16 * 777));
+    EXPECT_EQ(rows[0].random, 0.10290522873401642); // element 16 * 777 of the hash
 }
 
 TEST(NodesCommand, BadInputNamesTheFileAndFails) {

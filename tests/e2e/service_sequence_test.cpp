@@ -79,7 +79,7 @@ TEST_P(ServiceSequence, FirstCreateAcquiresTheSetsInOrderAndDestroyReleasesThem)
 INSTANTIATE_TEST_SUITE_P(Modes, ServiceSequence,
                          ::testing::Values(HostMode::Layout, HostMode::RenderNode,
                                            HostMode::Modeler),
-                         [](const auto& info) { return std::string(hostModeName(info.param)); });
+                         [](const auto& test) { return std::string(hostModeName(test.param)); });
 
 TEST(ServiceSequenceFailure, WithoutFogInfoEveryCreateFailsAndNamesThePlace) {
     SceneBuilder b;

@@ -145,8 +145,8 @@ std::vector<RoundTripCase> roundTripCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, VarnixToolRoundTrip, ::testing::ValuesIn(roundTripCases()),
-                         [](const auto& info) {
-                             std::string name = info.param.scene.stem().string();
+                         [](const auto& test) {
+                             std::string name = test.param.scene.stem().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

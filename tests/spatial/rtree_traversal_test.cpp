@@ -20,8 +20,10 @@ using test::makeTestRay;
 // 1 hold ids {0, 1} and {2, 3}.
 std::vector<BoxElement> rowOfFour() {
     std::vector<BoxElement> out;
-    for (int i = 3; i >= 0; --i)
-        out.push_back({makeBox(i, 0, 0, i + 1, 1, 1), i});
+    for (int i = 3; i >= 0; --i) {
+        const float x = static_cast<float>(i);
+        out.push_back({makeBox(x, 0, 0, x + 1, 1, 1), i});
+    }
     return out;
 }
 

@@ -64,7 +64,7 @@ ObjectMesh richMesh() {
     w.pointValues[7] = {1.0f};
     VertexMap& uv = body.vertexMap(vmap_type::kUv, "UV", 2);
     for (std::uint32_t p = 0; p < 8; ++p)
-        uv.pointValues[p] = {p * 0.125f, 1.0f - p * 0.125f};
+        uv.pointValues[p] = {static_cast<float>(p) * 0.125f, 1.0f - static_cast<float>(p) * 0.125f};
     uv.polygonValues[{1, 3}] = {0.2f, 0.3f};
     uv.polygonValues[{4, 5}] = {0.9f, 0.1f};
     VertexMap& rgba = body.vertexMap(vmap_type::kRgba, "Paint", 4);
@@ -96,7 +96,7 @@ ObjectMesh richMesh() {
 
 TEST(Lwo2Sample, SimpleCubeLoads) {
     std::filesystem::path file = kSamples / "simple_cube.lwo";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no sample at " << file;
+    ASSERT_TRUE(std::filesystem::exists(file)) << "the checked-in sample is missing: " << file;
     ObjectMesh m = loadLwo2(file);
     ASSERT_EQ(m.layers.size(), 1u);
     const MeshLayer& l = m.layers[0];
@@ -361,8 +361,8 @@ TEST_P(Lwo2BadInput, NamesFileChunkAndOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Lwo2BadInput, ::testing::ValuesIn(kBadObjects),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& test) {
+                             std::string n = test.param.name;
                              for (char& ch : n)
                                  if (ch == ' ' || ch == '-') ch = '_';
                              return n;

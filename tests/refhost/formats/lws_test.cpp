@@ -45,7 +45,7 @@ MemoryObjects objects() {
 
 TEST(LwsSample, MoveXLoads) {
     std::filesystem::path file = kSamples / "move_x.lws";
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no sample at " << file;
+    ASSERT_TRUE(std::filesystem::exists(file)) << "the checked-in sample is missing: " << file;
     Scene s = loadLws(file);
     EXPECT_EQ(s.framesPerSecond, 30.0);
     EXPECT_EQ(s.firstFrame, 1);
@@ -394,8 +394,8 @@ TEST_P(LwsBadInput, NamesFileAndLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LwsBadInput, ::testing::ValuesIn(kBadScenes), [](const auto& info) {
-    std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Table, LwsBadInput, ::testing::ValuesIn(kBadScenes), [](const auto& test) {
+    std::string n = test.param.name;
     for (char& ch : n)
         if (ch == ' ') ch = '_';
     return n;

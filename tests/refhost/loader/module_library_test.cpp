@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenModule{"NoEndRecord", PROBE_NO_END_RECORD_PATH, "no end record within 257 records"},
         BrokenModule{"IncompleteRecord", PROBE_INCOMPLETE_RECORD_PATH,
                      "server record 3 is incomplete (it lacks its name)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ModuleLibrary, ActivationFailuresNameTheServerAndVersion) {
     ModuleLibrary lib(PROBE_GOOD_PATH);

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"Bezier2DSolvesForParameter",
                  {Key::bezier2D(0, 0, 0, 0, 0.5, 0), Key::bezier2D(1, 1, -0.5, 0, 0, 0)},
                  {{0.296875, 0.15625}, {0.5, 0.5}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 struct BehaviorCase {
     std::string name;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Copies shifted by (last - first) = 4: a straight line continues.
         BehaviorCase{"OffsetRepeat", Behavior::OffsetRepeat, {{4, 8}, {0.5, 1}, {7, 14}, {-3, -6}}},
         BehaviorCase{"Linear", Behavior::Linear, {{4, 8}, {0, 0}, {-1, -2}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(Envelope, NoKeysIsZeroAndOneKeyIsConstant) {
     Envelope empty;

@@ -64,8 +64,8 @@ TEST_F(ParticleEmitterTest, BirthsAndLifetimes) {
         EXPECT_EQ(s.aliveCount(), c.alive);
         for (std::size_t k = 0; k < s.count(); ++k) {
             EXPECT_EQ(s.id[k], k);
-            EXPECT_EQ(s.enable[k], (c.time - 0.5 * k < 1.2) ? kParticleAlive : kParticleDead);
-            EXPECT_NEAR(s.age[k], c.time - 0.5 * k, 1e-6);
+            EXPECT_EQ(s.enable[k], (c.time - 0.5 * static_cast<double>(k) < 1.2) ? kParticleAlive : kParticleDead);
+            EXPECT_NEAR(s.age[k], c.time - 0.5 * static_cast<double>(k), 1e-6);
         }
     }
 }
@@ -108,7 +108,7 @@ TEST_F(ParticleEmitterTest, ParticlesLeaveWhereTheEmitterWasAtBirth) {
     ParticleState s = evaluateParticles(scene, emitter, 1.7);
     ASSERT_EQ(s.count(), 4u);
     for (std::size_t k = 0; k < 4; ++k)
-        expectNear(vec(s.position, k), {0.5 * k, 2.0, 3.0});
+        expectNear(vec(s.position, k), {0.5 * static_cast<double>(k), 2.0, 3.0});
 }
 
 TEST_F(ParticleEmitterTest, CountStopsAtMaxParticles) {

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, -1, 0}},
         AxisCase{
             "ScaleIncluded", {0, 0, 0}, {0, 0, 0}, {2, 3, 4}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(SceneTransform, ChildFollowsRotatedParent) {
     SceneBuilder b;

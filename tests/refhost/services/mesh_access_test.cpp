@@ -30,7 +30,7 @@ ObjectMesh testMesh() {
     w.pointValues[2] = {0.75f};
     VertexMap& c = l.vertexMap(vmap_type::kRgb, "c", 3);
     for (std::uint32_t i = 0; i < 4; ++i)
-        c.pointValues[i] = {0.1f * i, 0.2f, 0.3f};
+        c.pointValues[i] = {0.1f * static_cast<float>(i), 0.2f, 0.3f};
     VertexMap& uv = l.vertexMap(vmap_type::kUv, "uv", 2);
     for (std::uint32_t i = 0; i < 4; ++i)
         uv.pointValues[i] = {float(i), 0.5f};

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "LWPanelServices", "Preview Functions", "RasterServices", "LWShelfFuncs",
                   "SurfaceEditor Functions", "Texture Editor 2", "LWXPanel", "LW Interface Info 3",
                   "LW Command Interface"}}),
-    [](const auto& info) { return std::string(hostModeName(info.param.mode)); });
+    [](const auto& test) { return std::string(hostModeName(test.param.mode)); });
 
 TEST(ServiceHost, WithheldServiceAnswersNullUntilRestored) {
     Scene scene;

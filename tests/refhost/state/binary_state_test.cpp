@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0, -1},
         BadInput{"HugeCountInTheData", bytes({'S', 'E', 'E', 'D', 0xFF, 0xFF, 0x77, 0x35, 0x94, 0}),
                  -1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BinaryLoadState, ANestedBlockPastItsParentIsNotEntered) {
     // "PLUG" holds 8 bytes, but its "SEED" claims 40: searching inside "PLUG" finds nothing, and

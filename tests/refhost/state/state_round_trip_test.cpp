@@ -317,7 +317,7 @@ TEST_P(StateRoundTrip, EveryTruncationReadsSafely) {
 
 INSTANTIATE_TEST_SUITE_P(BothEncodings, StateRoundTrip,
                          ::testing::Values(Encoding::Text, Encoding::Binary),
-                         [](const auto& info) { return encodingName(info.param); });
+                         [](const auto& test) { return encodingName(test.param); });
 
 } // namespace
 } // namespace refhost::test

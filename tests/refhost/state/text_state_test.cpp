@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"StrayCloseFirst", "}\n{ SEED 1 }", -1, 0},
                       BadText{"HugeNumberOfDigits", "{ SEED 99999999999999999999999999999999 }", 0,
                               15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TextLoadState, FloatsOutOfRangeAreRejectedAndTinyOnesBecomeZero) {
     TextLoadState in("1e-50 -1e-400 1e39");

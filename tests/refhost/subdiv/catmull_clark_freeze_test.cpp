@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         DegenerateCase{"BowTie", kFanPoints, {{0, 1, 2, 3}, {0, 5, 4, 6}}, 8},
         DegenerateCase{
             "NonManifoldFan", kFanPoints, {{0, 1, 2, 3}, {1, 0, 5, 4}, {0, 1, 6, 7}}, 12}),
-    [](const ::testing::TestParamInfo<DegenerateCase>& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST(CatmullClarkFreeze, HighLevelsStayWithinTheFaceBudget) {
     const MeshLayer cage = subdCube();

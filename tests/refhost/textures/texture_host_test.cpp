@@ -188,7 +188,7 @@ TEST(SurfaceTextures, DamagedLayerIsLeftOutWithAWarning) {
     LWMicropol mp = micropolAt({1.5, 0.5, 0.5});
     double v = 0;
     service<LWTextureFuncs>(LWTEXTUREFUNCS_GLOBAL)->evaluate(tex, &mp, &v);
-    EXPECT_FLOAT_EQ(v, 0.8f);
+    EXPECT_FLOAT_EQ(static_cast<float>(v), 0.8f);
     const auto messages = sink.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].line1, "Texture layer 1 of surface \"Default\" is damaged and left out");

@@ -35,7 +35,7 @@ TEST(TextureLayerDecode, ImageBlockKeepsEveryField) {
     EXPECT_EQ(l.channel, "BaseColor");
     EXPECT_TRUE(l.enabled);
     EXPECT_EQ(l.blend, TextureBlend::Additive);
-    EXPECT_FLOAT_EQ(l.opacity, 0.25);
+    EXPECT_DOUBLE_EQ(l.opacity, 0.25);
     EXPECT_TRUE(l.invert);
     EXPECT_EQ(l.mapping.center, (std::array<double, 3>{1, 2, 3}));
     EXPECT_EQ(l.mapping.size, (std::array<double, 3>{0.5, 2, 4}));
@@ -46,8 +46,8 @@ TEST(TextureLayerDecode, ImageBlockKeepsEveryField) {
     EXPECT_EQ(l.clipIndex, 300000u);
     EXPECT_EQ(l.wrapU, TextureWrap::Mirror);
     EXPECT_EQ(l.wrapV, TextureWrap::Edge);
-    EXPECT_FLOAT_EQ(l.wrapWidth, 3);
-    EXPECT_FLOAT_EQ(l.wrapHeight, 2);
+    EXPECT_DOUBLE_EQ(l.wrapWidth, 3);
+    EXPECT_DOUBLE_EQ(l.wrapHeight, 2);
     EXPECT_EQ(l.uvMap, "Texture UV");
     EXPECT_FALSE(l.pixelBlending);
 }

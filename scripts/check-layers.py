@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Checks every #include line of the tree against the layer order of ARCHITECTURE.md.
+
+A file belongs to the deepest folder of the order that holds it. It may include its own folder
+and folders of a lower rank of its own part (module, reference host), never a folder of the same
+rank beside it, never one above. The reference host and the tool see only the host interface of
+the module (framework/host); only cli/inprocess links module code. Tests follow the layer they
+test (tests/<folder>/ sees that folder and those below it), and test suites compile only files
+of their own folder.
+
+Exits 1 and lists every offending line as file:line, 0 when all is in order. Run from anywhere.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+ROW = re.compile(r"^\|\s*(\d+)\s*\|\s*`([^`]+)`\s*\|")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCES = (".h", ".hpp", ".cpp", ".cc")
+HOST_INTERFACE = "framework/host"
+
+
+def read_order():
+    ranks = {}
+    for line in (ROOT / "ARCHITECTURE.md").read_text(encoding="utf-8").splitlines():
+        match = ROW.match(line)
+        if match:
+            ranks[match.group(2).rstrip("/")] = int(match.group(1))
+    if not ranks:
+        sys.exit("check-layers: no layer table found in ARCHITECTURE.md")
+    return ranks
+
+
+def part_of(folder):
+    if folder.startswith("refhost/"):
+        return "refhost"
+    if folder == "cli" or folder.startswith("cli/"):
+        return "tool"
+    return "module"
+
+
+def folder_of(path, ranks):
+    """The deepest folder of the order that holds `path` (a path relative to the root)."""
+    best = None
+    for folder in ranks:
+        if path == folder or path.startswith(folder + "/"):
+            if best is None or len(folder) > len(best):
+                best = folder
+    return best
+
+
+def module_layer_of_test(path, ranks):
+    """For tests/<folder>/...: the module folder a suite tests (None for other suites)."""
+    rest = path[len("tests/"):]
+    folder = folder_of(rest, {f: r for f, r in ranks.items() if part_of(f) == "module"})
+    return folder
+
+
+def allowed(source_folder, target_folder, ranks):
+    if target_folder == source_folder:
+        return True
+    source_part, target_part = part_of(source_folder), part_of(target_folder)
+    if source_folder == "cli/inprocess":
+        return True
+    if source_part == "module":
+        return target_part == "module" and ranks[target_folder] < ranks[source_folder]
+    if target_part == "module":
+        return target_folder == HOST_INTERFACE
+    if source_part == "tool":
+        return target_part == "refhost" or ranks[target_folder] < ranks[source_folder]
+    return target_part == "refhost" and ranks[target_folder] < ranks[source_folder]
+
+
+def test_allowed(test_path, target, target_folder, ranks):
+    """Includes of a test file: its own test folder, the shared support, and what it may see."""
+    own = test_path.split("/")[1]
+    if target.startswith("tests/"):
+        return target.startswith(f"tests/{own}/") or target.startswith("tests/support/")
+    if target_folder is None:
+        return True
+    if own in ("module",):
+        return True
+    if part_of(target_folder) != "module" or target_folder == HOST_INTERFACE:
+        return True  # the reference host is every suite's host
+    if own == "support":
+        return ranks[target_folder] <= ranks["instancer/settings"]
+    tested = module_layer_of_test(test_path, ranks)
+    if tested is None:
+        return False  # refhost, e2e: the module only through the loaded library
+    return target_folder == tested or ranks[target_folder] < ranks[tested] or (
+        ranks[target_folder] == ranks[tested] and target_folder.startswith(tested + "/"))
+
+
+def sibling_sources(cmake_file):
+    """Lines of a test suite's CMakeLists.txt that compile files from another test folder."""
+    text = cmake_file.read_text(encoding="utf-8").splitlines()
+    for number, line in enumerate(text, 1):
+        compiles = re.search(r"\.(cpp|cc)\b", line)
+        if compiles and ("../" in line or "/tests/" in line):
+            yield number, line.strip()
+
+
+def main():
+    ranks = read_order()
+    problems = []
+    for path in sorted(ROOT.rglob("*")):
+        relative = path.relative_to(ROOT).as_posix()
+        if relative.startswith(("build/", ".git/")) or not path.is_file():
+            continue
+        if relative.startswith("tests/") and path.name == "CMakeLists.txt":
+            for number, line in sibling_sources(path):
+                problems.append(f"{relative}:{number}: compiles a file of another test folder: {line}")
+            continue
+        if path.suffix not in SOURCES:
+            continue
+        in_tests = relative.startswith("tests/")
+        source_folder = None if in_tests else folder_of(relative, ranks)
+        if source_folder is None and not in_tests:
+            continue  # bench/, fuzz/, examples/: may use everything
+        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            target = match.group(1)
+            target_folder = folder_of(target, ranks)
+            if in_tests:
+                ok = test_allowed(relative, target, target_folder, ranks)
+            else:
+                ok = target_folder is None or allowed(source_folder, target_folder, ranks)
+                ok = ok and not target.startswith("tests/")
+            if not ok:
+                problems.append(f"{relative}:{number}: may not include \"{target}\"")
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"check-layers: {len(problems)} include(s) against the order of ARCHITECTURE.md",
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
