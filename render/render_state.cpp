@@ -63,6 +63,24 @@ void releaseSets() {
     representativeCache().clear();
 }
 
+void forgetSets() noexcept {
+    const auto forget = [] {
+        releaseSets();
+        setsTime = -1.0;
+    };
+    if (!hostServices.mtUtil) {
+        forget();
+        return;
+    }
+    try {
+        LWPMutexGuard guard(&renderMutex);
+        forget();
+    } catch (...) {
+        // Locking failed: the host's mutex service is gone, so no render thread runs either.
+        forget();
+    }
+}
+
 namespace {
 
 // One instancer's render objects appended to `lists`. A failure leaves out all of this

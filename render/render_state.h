@@ -66,6 +66,11 @@ extern std::unique_ptr<InstanceSet> seeThroughSet;
 // Deletes the three instance sets, then empties the representative geometry cache that their
 // instances point into. Caller holds renderMutex.
 void releaseSets();
+// releaseSets and setsTime = -1 under renderMutex: what cleanup does, and what creating or
+// destroying a volumetric handler does, so that a scene never sees the sets of an earlier one
+// (the next newTime builds them, whatever its time). Without the host's mutex service no render
+// thread can run, and the state is changed unlocked. Never throws.
+void forgetSets() noexcept;
 // Builds the three instance sets for the host's current time unless one exists already; takes
 // renderMutex. Every registered instancer appends its render objects in registry order; an
 // instancer whose render objects fail (a PluginException, shown once through the module's

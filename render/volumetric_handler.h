@@ -11,11 +11,14 @@ namespace varnix {
 
 class VolumetricHandler : public LWPVolumetric {
 public:
-    // Resets the module-wide "Just Cast Shadows" option to off and binds it as chunk "SHAD".
+    // Resets the module-wide "Just Cast Shadows" option to off and binds it as chunk "SHAD";
+    // forgets any instance sets left from an earlier scene (forgetSets).
     explicit VolumetricHandler(void* context);
+    // Forgets the instance sets: the scene they were built for is going.
+    ~VolumetricHandler() override;
 
     const char* name() const override { return "Varnix"; }
-    // Under renderMutex: releases the sets and forgets their time.
+    // Releases the sets and forgets their time (forgetSets).
     void cleanup() override;
     // Under renderMutex: a time different from the sets' time (NaN included) releases them; then
     // builds the sets unless they exist (buildSets), so a second pass at the same time keeps
