@@ -16,6 +16,7 @@
 #include "spatial/representative_cache.h"
 #include "spatial/surface_query.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -100,6 +101,11 @@ void OstrelInstanceObject::getNodes(IntersectableList& opaque, IntersectableList
 
         InstanceLists nodes;
         buildNodes(nodes);
+        // Room for every node in each group some representative has, made once.
+        for (std::size_t g = 0; g < lists.size(); ++g)
+            if (std::any_of(geometry.begin(), geometry.end(),
+                            [g](const RepresentativeGeometry& r) { return r.groups[g]; }))
+                lists[g]->reserve(lists[g]->size() + nodes.size());
         for (std::size_t k = 0; k < nodes.size(); ++k) {
             const RepresentativeGeometry& g =
                 geometry[static_cast<std::size_t>(nodes.representativeIndex[k])];
