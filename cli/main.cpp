@@ -10,6 +10,7 @@
 #include "cli/inprocess/bake_command.h"
 #include "cli/inprocess/nodes_command.h"
 #include "cli/preview_command.h"
+#include "cli/render_command.h"
 #include "refhost/session/module_path.h"
 #include "refhost/session/scene_commands.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     cli::addPreviewCommand(app, modulePath);
     cli::addNodesCommand(app, modulePath);
     cli::addBakeCommand(app, modulePath);
+    cli::addRenderCommand(app, modulePath);
 
     CLI11_PARSE(app, argc, argv);
 
