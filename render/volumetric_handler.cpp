@@ -10,12 +10,15 @@ namespace varnix {
 VolumetricHandler::VolumetricHandler(void* context) : LWPVolumetric(context) {
     justCastShadows = 0;
     registry_.addChunk("SHAD", &justCastShadows, ChunkKind::integer);
+    forgetSets();
+}
+
+VolumetricHandler::~VolumetricHandler() {
+    forgetSets();
 }
 
 void VolumetricHandler::cleanup() {
-    LWPMutexGuard guard(&renderMutex);
-    releaseSets();
-    setsTime = -1.0;
+    forgetSets();
 }
 
 LWError VolumetricHandler::newTime(LWFrame, LWTime time) {
