@@ -1,5 +1,7 @@
 #include "render/instance_sets.h"
 
+#include "render/render_state.h"
+
 #include <algorithm>
 
 namespace varnix {
@@ -13,6 +15,10 @@ void findColourHits(const InstanceSets& sets, RayQuery& ray, ColourRayHits& hits
         hits.nearest = std::move(candidate);
     }
     if (sets.seeThrough) sets.seeThrough->collectHits(hits.seeThrough, ray);
+}
+
+InstanceSets currentInstanceSets() {
+    return {opaqueSet.get(), refractiveSet.get(), seeThroughSet.get()};
 }
 
 void sortFarthestFirst(HitList& hits) {

@@ -34,6 +34,10 @@ struct ColourRayHits {
 // (a host surface) at `ray`'s far distance; an instance hit in front replaces it.
 void findColourHits(const InstanceSets& sets, RayQuery& ray, ColourRayHits& hits);
 
+// The module's sets of the current frame time (render_state.h), read without the lock: they stay
+// unchanged while the host renders.
+InstanceSets currentInstanceSets();
+
 // The see-through hits sorted farthest first: the order in which they are composited over what
 // lies behind them.
 void sortFarthestFirst(HitList& hits);

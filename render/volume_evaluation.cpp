@@ -63,7 +63,10 @@ bool pixelFilterShading() {
     return pixelFilterNesting > 0;
 }
 
-double shadowRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets, double width) {
+// Hit distances are measured from the query's start, 0.01 before the near clip; samples are
+// placed along the segment from its origin, as the host reads them.
+double shadowRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets, double start,
+                 double width) {
     ray.shadowRay = true;
     if (sets.opaque && sets.opaque->anyHit(ray)) return addFarSample(access, width);
     HitList hits;
@@ -75,7 +78,7 @@ double shadowRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
     Colour through = Colour::grey(1.0);
     double nearest = access.farClip;
     for (std::size_t i = 0; i < hits.size(); ++i) {
-        nearest = std::min(nearest, hits[i].distance);
+        nearest = std::min(nearest, hits[i].distance + start);
         SurfaceSample sample;
         sampleHit(hits[i], host, sample);
         through = through * transmissionOf(sample);
@@ -87,8 +90,8 @@ double shadowRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
     return nearest;
 }
 
-double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets, double width,
-                 const ShadingScene& scene) {
+double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets, double start,
+                 double width, const ShadingScene& scene) {
     if (justCastShadows) return access.farClip;
     const bool cameraRay = !(access.flags & LWVEF_RAYTRACE);
     if (cameraRay && applies(LWPIXELFILTER_HCLASS)) return access.farClip;
@@ -120,7 +123,8 @@ double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
         shadeLayer(hit, hit.path);
     }
     const double opaque[3] = {kHidingOpacity, kHidingOpacity, kHidingOpacity};
-    addSample(access, nearestLayer, std::min(access.farClip - nearestLayer, width), opaque,
+    const double sampleDistance = nearestLayer + start;
+    addSample(access, sampleDistance, std::min(access.farClip - sampleDistance, width), opaque,
               compositing.behind);
     return nearestLayer + access.nearClip;
 }
@@ -140,8 +144,8 @@ double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets) {
     const int samples = hostServices.sceneInfo ? hostServices.sceneInfo->maxSamplesPerPixel : 1;
     ray.spotSlope = footprintScale(samples) * access.frustum * 0.5;
     const double width = 0.001 * (access.farClip - access.nearClip);
-    if (!(access.flags & LWVEF_COLOR)) return shadowRay(access, ray, sets, width);
-    return colourRay(access, ray, sets, width, ShadingScene::fromHost());
+    if (!(access.flags & LWVEF_COLOR)) return shadowRay(access, ray, sets, start, width);
+    return colourRay(access, ray, sets, start, width, ShadingScene::fromHost());
 }
 
 } // namespace varnix

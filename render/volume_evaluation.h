@@ -10,7 +10,10 @@
 namespace varnix {
 
 // Adds at most one sample to `access` and returns the distance (from the segment's origin) up to
-// which the segment was answered: farClip when nothing was found. Every query record, hit and
+// which the segment was answered: farClip when nothing was found. The query starts 0.01 before
+// the near clip and ends 0.01 after the far clip, so that instances touching either end are
+// found; the sample itself is placed where the hit is along the segment from its origin, as
+// the host reads sample distances, so that depth from the host's samples is exact. Every query record, hit and
 // context lives on this call's stack; safe on any number of render threads at once. Throws
 // PluginException from a hit's evaluation (the handler's dispatcher shows it).
 double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets);

@@ -4,6 +4,7 @@
 #include "framework/lwp_dispatch.h"
 #include "framework/server_registration.h"
 #include "render/render_state.h"
+#include "render/volume_evaluation.h"
 
 namespace varnix {
 
@@ -37,8 +38,8 @@ void VolumetricHandler::changeID(const LWItemID*) {
     cleanup();
 }
 
-double VolumetricHandler::evaluate(LWVolumeAccess*) {
-    return 0.0;
+double VolumetricHandler::evaluate(LWVolumeAccess* access) {
+    return evaluateVolume(*access, currentInstanceSets());
 }
 
 namespace {

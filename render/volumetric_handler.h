@@ -1,8 +1,6 @@
 // The renderer's volumetric handler: answers the host's rays with the instances, and owns the
 // lifetime of the per-frame instance sets (newTime builds, cleanup releases).
-//
-// In this build: create, the "SHAD" chunk, flags, and the sets' lifetime (newTime builds them
-// for a new time, cleanup releases them); evaluate does not answer rays yet.
+
 #pragma once
 
 #include "framework/lwp_plugin.h"
@@ -28,7 +26,8 @@ public:
     void changeID(const LWItemID* pairs) override;
     // Shadow, reflection and refraction rays besides camera rays.
     unsigned int flags() override { return 7; }
-    // Answers no ray in this build: returns 0.0 and adds no sample.
+    // Every ray the host traces (colour and opacity alike): the instances on the segment as one
+    // volume sample (volume_evaluation.h). Called concurrently from render threads.
     double evaluate(LWVolumeAccess* access) override;
 };
 
