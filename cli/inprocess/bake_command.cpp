@@ -24,6 +24,8 @@
 #include "refhost/formats/lwo2_writer.h"
 #include "refhost/formats/lws_writer.h"
 #include "refhost/formats/object_items.h"
+#include "refhost/textures/image_store.h"
+#include "refhost/textures/scene_content.h"
 #include "spatial/representative_cache.h"
 
 namespace cli {
@@ -143,6 +145,18 @@ void run(const BakeArguments& a, const std::string& modulePath) {
             plugins.erase(plugins.begin() + static_cast<std::ptrdiff_t>(entry));
     }
 
+    // The images the scene's objects name, where the original scene finds them.
+    std::map<std::string, std::filesystem::path> imageFiles;
+    for (const std::unique_ptr<refhost::Item>& item : scene.items(refhost::ItemType::Object)) {
+        if (!item->object.mesh) continue;
+        const std::vector<std::filesystem::path> folders =
+            refhost::imageSearchFolders({&scene, a.scene}, item.get());
+        for (const refhost::ImageClip& clip : item->object.mesh->clips)
+            if (!clip.stillImage.empty() && !imageFiles.count(clip.stillImage))
+                if (auto file = refhost::resolveImagePath(clip.stillImage, folders))
+                    imageFiles.emplace(clip.stillImage, *file);
+    }
+
     const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
     const refhost::ContentDirectoryLoader original(std::filesystem::path(a.scene).parent_path());
     ObjectPathPlanner planner(original, folder);
@@ -150,6 +164,16 @@ void run(const BakeArguments& a, const std::string& modulePath) {
     for (const std::unique_ptr<refhost::Item>& item : scene.items(refhost::ItemType::Object))
         if (!item->object.filePath.empty())
             item->object.filePath = planner.relocate(item->object.filePath, files);
+    const auto carryImages = [&](const refhost::ObjectMesh& mesh) {
+        for (const refhost::ImageClip& clip : mesh.clips) {
+            const auto found = imageFiles.find(clip.stillImage);
+            if (found != imageFiles.end()) planner.carryImage(found->first, found->second, files);
+        }
+    };
+    for (const std::unique_ptr<refhost::Item>& item : scene.items(refhost::ItemType::Object))
+        if (item->object.mesh) carryImages(*item->object.mesh);
+    for (const BakedInstancer& b : baked)
+        if (b.mesh) carryImages(*b.mesh);
 
     std::set<std::string> taken;
     for (const BakedInstancer& b : baked) {

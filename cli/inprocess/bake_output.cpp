@@ -2,11 +2,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "refhost/formats/file_output.h"
 #include "refhost/formats/format_error.h"
+#include "refhost/textures/image_store.h"
 
 namespace cli {
 
@@ -60,14 +62,41 @@ std::string ObjectPathPlanner::relocate(const std::string& scenePath,
         if (c == '\\') c = '/';
     if (std::filesystem::path(path).is_absolute() || path.find(':') != std::string::npos)
         path = file.filename().string();
+    copyBeside(path, file, copies);
+    return path;
+}
+
+void ObjectPathPlanner::carryImage(const std::string& written, const std::filesystem::path& file,
+                                   std::vector<OutputFile>& copies) {
+    std::vector<std::filesystem::path> outputFolders;
+    for (std::filesystem::path f = outputFolder_; !f.empty(); f = f.parent_path()) {
+        outputFolders.push_back(f);
+        if (f == f.parent_path()) break;
+    }
+    const std::optional<std::filesystem::path> found =
+        refhost::resolveImagePath(written, outputFolders);
+    if (found && sameFile(*found, file)) return;
+    std::string path = written;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    // The object file holds the path: only a plain relative one can be met by a copy.
+    if (std::filesystem::path(path).is_absolute() || path.find(':') != std::string::npos) return;
+    for (const auto& part : std::filesystem::path(path))
+        if (part == "..") return;
+    copyBeside(path, file, copies);
+}
+
+void ObjectPathPlanner::copyBeside(const std::string& path, const std::filesystem::path& file,
+                                   std::vector<OutputFile>& copies) {
     const std::filesystem::path target = outputFolder_ / path;
+    for (const OutputFile& planned : copies)
+        if (planned.path == target) return;
     std::string bytes = readWholeFile(file);
     std::error_code ec;
     if (std::filesystem::exists(target, ec) && readWholeFile(target) != bytes)
         throw std::runtime_error(target.string() + ": the baked scene needs " + file.string() +
                                  " here, and a different file is in the way");
     copies.push_back({target, std::move(bytes)});
-    return path;
 }
 
 void writeAll(const std::vector<OutputFile>& files) {

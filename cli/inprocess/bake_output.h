@@ -32,9 +32,17 @@ public:
 
     // The path the baked scene names for the object the original scene named `scenePath`.
     std::string relocate(const std::string& scenePath, std::vector<OutputFile>& copies);
+    // Makes the image that an object file names `written`, and that the original scene found
+    // at `file`, found from the new folder too: when the new folder's search would not find the
+    // same file, a copy goes below the new folder under the written path (absolute paths and
+    // paths that climb stay as they are, since the object file keeps them).
+    void carryImage(const std::string& written, const std::filesystem::path& file,
+                    std::vector<OutputFile>& copies);
 
 private:
     bool findsFromOutput(const std::string& path, const std::filesystem::path& file) const;
+    void copyBeside(const std::string& path, const std::filesystem::path& file,
+                    std::vector<OutputFile>& copies);
 
     const refhost::ContentDirectoryLoader& original_;
     std::filesystem::path outputFolder_;

@@ -69,6 +69,11 @@ TEST_P(BakeExamples, TheBakedObjectsHoldEveryInstancesPolygonsWhereNodesPutsThem
     ASSERT_EQ(nodesRun.exitCode, 0) << nodesRun.err;
     const ToolRun bakeRun = runTool({"bake", scenePath, "-o", out.string(), "--frame", c.frame});
     ASSERT_EQ(bakeRun.exitCode, 0) << bakeRun.err;
+    // Everything the baked scene names (objects, their images) is found from its own folder.
+    const ToolRun renderRun = runTool({"render", out.string(), "-o", (folder / "b.png").string(),
+                                       "--size", "16x12", "--quiet"});
+    EXPECT_EQ(renderRun.exitCode, 0);
+    EXPECT_EQ(renderRun.err.find("warning"), std::string::npos) << renderRun.err;
 
     const Scene original = loadLws(scenePath);
     const Scene baked = loadLws(out); // loads from the folder it was written to

@@ -1,0 +1,88 @@
+// Instances look like the same geometry placed by hand: every example is rendered as it is (the
+// module's volumetric handler answering the camera's rays, its pixel filter switched off) and as
+// `varnix bake` writes it (the instances turned into host geometry that the host shades itself),
+// and the two pictures agree pixel for pixel within a small tolerance, but for pixels along
+// silhouettes, where the two tracers may round an edge to either side. (In textured.lws the cube
+// item's clip map also cuts cells out of the instances but not out of the baked object: a clip map
+// belongs to the item, which the baked scene does not clone. Those cells stay within the share.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "framework/host/lwhandler.h"
+#include "refhost/formats/lws_reader.h"
+#include "refhost/render/frame_renderer.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace refhost::e2e {
+namespace {
+
+constexpr int kWidth = 96, kHeight = 72;
+// Per channel, on linear colour: well below one step of an 8-bit picture.
+constexpr float kTolerance = 2e-3f;
+// Silhouette pixels: the share of the picture allowed to differ by more than the tolerance.
+constexpr double kSilhouetteShare = 0.03;
+
+// The scene's first frame of interest rendered at kWidth x kHeight with one pass, with the
+// module's pixel filter (if the scene has one) switched off and, unless `instancers`, every
+// instancer too.
+render::FrameImage renderScene(const std::filesystem::path& file, bool instancers = true) {
+    Scene scene = loadLws(file);
+    for (PluginEntry& entry : scene.plugins)
+        if (entry.className == LWPIXELFILTER_HCLASS) entry.enabled = false;
+    if (!instancers)
+        for (const auto& item : scene.items(ItemType::Object))
+            for (PluginEntry& entry : item->plugins)
+                if (entry.className == LWCUSTOMOBJ_HCLASS) entry.enabled = false;
+    HostSession session(std::move(scene), file.string(), moduleOptions());
+    session.attachInstances();
+    render::FrameRenderer renderer(session, {kWidth, kHeight, 1, 2});
+    return renderer.render(session.host().frame());
+}
+
+// Pixels whose colour or alpha differ by more than the tolerance.
+int differingPixels(const render::FrameImage& a, const render::FrameImage& b) {
+    int differing = 0;
+    for (std::size_t p = 0; p < a.rgba.size() / 4; ++p) {
+        bool differs = false;
+        for (std::size_t c = 0; c < 4; ++c)
+            differs = differs || !(std::fabs(a.rgba[4 * p + c] - b.rgba[4 * p + c]) <= kTolerance);
+        differing += differs;
+    }
+    return differing;
+}
+
+class RenderParity : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RenderParity, InstancesRenderAsTheirBakedGeometry) {
+    const std::filesystem::path scene = kExamples / GetParam();
+    ScratchFolder folder;
+    const std::filesystem::path baked = folder / "baked.lws";
+    const ToolRun bake = runTool({"bake", scene.string(), "-o", baked.string()});
+    ASSERT_EQ(bake.exitCode, 0) << bake.err;
+
+    const render::FrameImage instanced = renderScene(scene);
+    const render::FrameImage geometry = renderScene(baked);
+    const render::FrameImage empty = renderScene(scene, false);
+    ASSERT_EQ(instanced.rgba.size(), geometry.rgba.size());
+
+    const double pixels = kWidth * kHeight;
+    EXPECT_GT(differingPixels(instanced, empty) / pixels, 0.01) << "the instances are seen";
+    EXPECT_LE(differingPixels(instanced, geometry) / pixels, kSilhouetteShare);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, RenderParity,
+                         ::testing::Values("instancer_on_null.lws", "instancer_on_points.lws",
+                                           "instancer_on_polygons.lws", "aiming.lws",
+                                           "weight_maps.lws", "particles.lws", "textured.lws",
+                                           "surface.lws", "demo.lws"),
+                         [](const auto& test) {
+                             std::string name = std::filesystem::path(test.param).stem().string();
+                             return name;
+                         });
+
+} // namespace
+} // namespace refhost::e2e
