@@ -22,6 +22,7 @@ namespace {
 
 namespace sc = refhost::surface_channel;
 using refhost::LightType;
+using test::facingQuad;
 using test::Pixel;
 using test::RenderScene;
 
@@ -32,29 +33,6 @@ void expectColour(const Pixel& p, double r, double g, double b, const std::strin
     EXPECT_NEAR(p.r, r, kExact) << what;
     EXPECT_NEAR(p.g, g, kExact) << what;
     EXPECT_NEAR(p.b, b, kExact) << what;
-}
-
-// A quad of half-size `s` at depth `z`, facing the camera (-Z), with surface `surface`.
-void addFacingQuad(refhost::ObjectMesh& mesh, double s, double z, const std::string& surface) {
-    refhost::MeshLayer& layer = mesh.layers.front();
-    const auto first = static_cast<std::uint32_t>(layer.points.size());
-    const float fs = static_cast<float>(s), fz = static_cast<float>(z);
-    for (auto [x, y] : {std::pair{-fs, -fs}, {-fs, fs}, {fs, fs}, {fs, -fs}})
-        layer.points.push_back({x, y, fz});
-    refhost::MeshPolygon& quad = layer.polygons.emplace_back();
-    quad.vertices = {first, first + 1, first + 2, first + 3};
-    quad.surface = surface;
-    mesh.ensureSurface(surface);
-}
-
-// The representative: one quad of half-size 0.5 at z = -0.5 facing the camera, colour
-// (0.8, 0.6, 0.4), diffuse 1: the camera's middle ray meets it at (0, 0, -0.5), 4.5 from the
-// camera, with normal (0, 0, -1).
-refhost::ObjectMesh facingQuad() {
-    refhost::ObjectMesh mesh = test::polygonMesh({}, {});
-    mesh.layers.front().polygons.clear();
-    addFacingQuad(mesh, 0.5, -0.5, "Default");
-    return mesh;
 }
 
 struct LitFace : RenderScene {
@@ -211,9 +189,9 @@ TEST(InstanceShading, OnlyObjectsThatTakeShadowsAreShadowedByTheHost) {
 TEST(InstanceShading, SeeThroughLayersAreCompositedFromTheBack) {
     refhost::ObjectMesh mesh = test::polygonMesh({}, {});
     mesh.layers.front().polygons.clear();
-    addFacingQuad(mesh, 0.5, -1.0, "Blue");
-    addFacingQuad(mesh, 0.5, 0.0, "Green");
-    addFacingQuad(mesh, 0.5, 1.0, "Red");
+    test::addFacingQuad(mesh, 0.5, -1.0, "Blue");
+    test::addFacingQuad(mesh, 0.5, 0.0, "Green");
+    test::addFacingQuad(mesh, 0.5, 1.0, "Red");
     RenderScene s(std::move(mesh));
     refhost::ObjectMesh& m = *s.builder.scene().item(s.representative)->object.mesh;
     const std::pair<const char*, refhost::Vec3> layers[] = {

@@ -4,6 +4,10 @@
 #include "framework/module_descriptor.h"
 #include "refhost/render/frame_renderer.h"
 #include "refhost/scene/mesh_factory.h"
+#include "tests/support/host_scene.h"
+
+#include <cstdint>
+#include <utility>
 
 namespace varnix::test {
 namespace {
@@ -22,6 +26,25 @@ std::string cloneFirstObject() {
 }
 
 } // namespace
+
+void addFacingQuad(refhost::ObjectMesh& mesh, double s, double z, const std::string& surface) {
+    refhost::MeshLayer& layer = mesh.layers.front();
+    const auto first = static_cast<std::uint32_t>(layer.points.size());
+    const float fs = static_cast<float>(s), fz = static_cast<float>(z);
+    for (auto [x, y] : {std::pair{-fs, -fs}, {-fs, fs}, {fs, fs}, {fs, -fs}})
+        layer.points.push_back({x, y, fz});
+    refhost::MeshPolygon& quad = layer.polygons.emplace_back();
+    quad.vertices = {first, first + 1, first + 2, first + 3};
+    quad.surface = surface;
+    mesh.ensureSurface(surface);
+}
+
+refhost::ObjectMesh facingQuad(const std::string& surface) {
+    refhost::ObjectMesh mesh = polygonMesh({}, {});
+    mesh.layers.front().polygons.clear();
+    addFacingQuad(mesh, 0.5, -0.5, surface);
+    return mesh;
+}
 
 Pixel RenderedImage::at(int x, int y) const {
     const std::size_t i = image.index(x, y);

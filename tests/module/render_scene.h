@@ -31,6 +31,13 @@ struct RenderedImage {
     Pixel centre() const { return at(image.width / 2, image.height / 2); }
 };
 
+// A quad of half-size `s` at depth `z`, facing the camera (-Z), with surface `surface`.
+void addFacingQuad(refhost::ObjectMesh& mesh, double s, double z, const std::string& surface);
+// One quad of half-size 0.5 at z = -0.5 facing the camera, surface `surface` ("Default", the
+// representative's, unless told), so that the camera's middle ray meets it at (0, 0, -0.5), 4.5
+// from the camera, with normal (0, 0, -1).
+refhost::ObjectMesh facingQuad(const std::string& surface = "Default");
+
 class RenderScene {
 public:
     // `representative`: the mesh the instancer clones, placed at the origin; surface "Default".
