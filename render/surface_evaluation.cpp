@@ -221,14 +221,14 @@ void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp,
     sample.colorHighlights = channels.raw("ColorHighlights");
     sample.additiveTransparency = channels.raw("AdditiveTransparency");
     sample.diffuseSharpness = channels.raw("DiffuseSharpness");
-    sample.reflectionImage = channels.image("ReflectionImage");
-    sample.refractionImage = channels.image("RefractionImage");
     const int reflectionOptions = channels.integer("ReflectionOptions");
     const int refractionOptions = channels.integer("RefractionOptions");
     sample.reflectionTraced = reflectionOptions & 1;
     sample.refractionTraced = refractionOptions & 1;
     sample.reflectionUsesImage = (reflectionOptions >> 1) & 1;
     sample.refractionUsesImage = (refractionOptions >> 1) & 1;
+    if (sample.reflectionUsesImage) sample.reflectionImage = channels.image("ReflectionImage");
+    if (sample.refractionUsesImage) sample.refractionImage = channels.image("RefractionImage");
     sample.reflectionSeamAngle = channels.raw("ReflectionSeamAngle");
     sample.refractionSeamAngle = channels.raw("RefractionSeamAngle");
     sample.reflectionBlurring = channels.raw("ReflectionBlurring");

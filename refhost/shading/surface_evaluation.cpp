@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "refhost/scene/host_handles.h"
+#include "refhost/services/service_host.h"
+#include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
 #include "refhost/shading/shading_math.h"
 
@@ -147,6 +149,12 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
     s.reflectionSeamAngle = read.plain(sc::kReflectionSeamAngle);
     s.refractionSeamAngle = read.plain(sc::kRefractionSeamAngle);
     s.reflectionBlurring = read.plain(sc::kReflectionBlurring);
+    if (const ServiceHost* host = ServiceHost::current()) {
+        if (s.reflectionUsesImage)
+            s.reflectionImage = surfaceImage(*host, *p.surface, SurfaceImage::Reflection);
+        if (s.refractionUsesImage)
+            s.refractionImage = surfaceImage(*host, *p.surface, SurfaceImage::Refraction);
+    }
     s.refractionBlurring = read.plain(sc::kRefractionBlurring);
     return s;
 }

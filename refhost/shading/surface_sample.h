@@ -7,6 +7,10 @@
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/item_id.h"
 
+namespace refhost {
+class TextureImage;
+}
+
 namespace refhost::shading {
 
 struct SurfaceSample {
@@ -22,7 +26,8 @@ struct SurfaceSample {
     double exponent = 4.0; // 4 * 1024^glossiness
     double colorFilter = 0.0, colorHighlights = 0.0, additiveTransparency = 0.0;
     double diffuseSharpness = 0.0;
-    LWImageID reflectionImage = nullptr, refractionImage = nullptr;
+    const TextureImage* reflectionImage = nullptr; // the spherical images the options may use
+    const TextureImage* refractionImage = nullptr;
     bool reflectionUsesImage = false, refractionUsesImage = false; // option bit 1
     double reflectionSeamAngle = 0.0, refractionSeamAngle = 0.0;  // radians
     bool reflectionTraced = false, refractionTraced = false;      // option bit 0

@@ -5,6 +5,8 @@
 // silhouettes, where the two tracers may round an edge to either side. (In textured.lws the cube
 // item's clip map also cuts cells out of the instances but not out of the baked object: a clip map
 // belongs to the item, which the baked scene does not clone. Those cells stay within the share.)
+// Both renders leave the tint shader out: it picks a colour per instance but per item on host
+// objects, and the baked object is one item, so tinted instances cannot match it by design.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "framework/host/lwhandler.h"
 #include "refhost/formats/lws_reader.h"
 #include "refhost/render/frame_renderer.h"
+#include "refhost/scene/four_cc.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace refhost::e2e {
@@ -26,11 +29,17 @@ constexpr float kTolerance = 2e-3f;
 // Silhouette pixels: the share of the picture allowed to differ by more than the tolerance.
 constexpr double kSilhouetteShare = 0.03;
 
-// The scene's first frame of interest rendered at kWidth x kHeight with one pass, with the
-// module's pixel filter (if the scene has one) switched off and, unless `instancers`, every
-// instancer too.
+// The scene's first frame of interest rendered at kWidth x kHeight with one pass, without
+// surface shaders, with the module's pixel filter (if the scene has one) switched off and, unless
+// `instancers`, every instancer too.
 render::FrameImage renderScene(const std::filesystem::path& file, bool instancers = true) {
     Scene scene = loadLws(file);
+    for (const auto& item : scene.items(ItemType::Object))
+        if (item->object.mesh)
+            for (Surface& surface : item->object.mesh->surfaces)
+                std::erase_if(surface.blocks, [](const TextureBlock& block) {
+                    return block.blockType == fourCC("SHDR");
+                });
     for (PluginEntry& entry : scene.plugins)
         if (entry.className == LWPIXELFILTER_HCLASS) entry.enabled = false;
     if (!instancers)
@@ -78,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, RenderParity,
                          ::testing::Values("instancer_on_null.lws", "instancer_on_points.lws",
                                            "instancer_on_polygons.lws", "aiming.lws",
                                            "weight_maps.lws", "particles.lws", "textured.lws",
-                                           "surface.lws", "demo.lws"),
+                                           "surface.lws", "demo.lws", "glass_and_mirror.lws",
+                                           "depth_of_field.lws"),
                          [](const auto& test) {
                              std::string name = std::filesystem::path(test.param).stem().string();
                              return name;

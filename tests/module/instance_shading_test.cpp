@@ -5,6 +5,7 @@
 // Shadows".
 #include "framework/host/lwlight.h"
 #include "framework/host/lwrender.h"
+#include "refhost/formats/lwo2_surface.h"
 #include "refhost/scene/mesh_factory.h"
 #include "render/light_contribution.h"
 #include "render/trace_context.h"
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 #include <numbers>
 #include <string>
 
@@ -251,6 +256,56 @@ TEST(InstanceShading, CoverageFollowsTheAlphaOptionsAndAnOpaqueInstanceIsOpaque)
         s.withPixelFilter(); // the volumetric path hides what is behind with full opacity
         s.start();
         EXPECT_FLOAT_EQ(s.render().centre().alpha, c.expected) << c.name;
+    }
+}
+
+// The tint shader's saved state in an object file: block "GRAD" with the kind tag, flags 0, the
+// key count, and per key position, red, green, blue and an unused extra, big-endian.
+std::vector<std::uint8_t> gradientData(const std::vector<std::array<float, 4>>& keys) {
+    std::vector<std::uint8_t> body;
+    const auto put = [&body](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            body.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    const auto putFloat = [&put](float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        put(bits);
+    };
+    put(0x47524144); // "GRAD"
+    put(0);
+    put(static_cast<std::uint32_t>(keys.size()));
+    for (const auto& key : keys) {
+        for (float v : key)
+            putFloat(v);
+        putFloat(0.0f);
+    }
+    std::vector<std::uint8_t> block = {'G', 'R', 'A', 'D', static_cast<std::uint8_t>(body.size() >> 8),
+                                       static_cast<std::uint8_t>(body.size() & 0xff)};
+    block.insert(block.end(), body.begin(), body.end());
+    return block;
+}
+
+// A tint shader block on the surface, its gradient one colour throughout: that colour multiplies
+// the surface's colour whether the module shades an instance of the object or the host shades
+// the object itself.
+TEST(InstanceShading, TheTintShaderOnTheSurfaceTintsInstancesAndHostObjectsAlike) {
+    const double green = 0.25;
+    for (bool instance : {true, false}) {
+        LitFace s;
+        s.light(LightType::Distant);
+        s.surface().blocks.push_back(refhost::lwo2::makeShaderBlock(
+            "Varnix", gradientData({{0.0f, 1.0f, 0.25f, 0.0f}, {1.0f, 1.0f, 0.25f, 0.0f}})));
+        if (!instance) { // the object itself where the instance stood, and no instancer
+            refhost::ItemBuilder(s.builder, s.representative).position({0, 0, 0});
+            refhost::ObjectProperties& o = s.builder.scene().item(s.representative)->object;
+            o.unseenByCamera = false;
+            o.unseenByRays = false;
+            s.builder.scene().item(s.instancer)->plugins.front().enabled = false;
+        }
+        s.start();
+        expectColour(s.render().centre(), 0.8, 0.6 * green, 0.0,
+                     instance ? "an instance" : "the host's own object");
     }
 }
 

@@ -1,10 +1,13 @@
-// Reflection, refraction and the depth order of host surfaces and instances in rendered pictures:
+// Reflection, refraction, spherical reflection images and the depth order of host surfaces and instances in rendered pictures:
 // a mirror instance that shows host geometry behind the camera, the scene's recursion limit and
 // the surface's reflection options deciding between a traced ray and the backdrop, glass that
 // bends the ray away from what lies straight behind it, host surfaces and instances hiding each
 // other by distance, and the number of rays a blurred reflection draws.
 #include "framework/host/lwrender.h"
+#include "refhost/render/frame_image.h"
+#include "refhost/render/image_output.h"
 #include "refhost/scene/mesh_factory.h"
+#include "refhost/textures/texture_image.h"
 #include "render/secondary_rays.h"
 #include "render/shade_hit.h"
 #include "render/trace_context.h"
@@ -13,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -84,6 +90,45 @@ TEST(SecondaryRays, AMirrorShowsTheHostWallOrTheBackdropAsItsOptionsAndTheRecurs
         EXPECT_FLOAT_EQ(image.centre().alpha, 1.0f) << c.name;
         expectColour(image.at(0, 0), 0.1, 0.1, 0.1, std::string(c.name) + ": untouched pixel");
     }
+}
+
+// A mirror that reflects a spherical image instead of tracing: facing the camera it looks back
+// along -Z, the image's middle column, half-way down. An image that cannot be found shows black.
+TEST(SecondaryRays, AMirrorWithASphericalImageShowsTheImage) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("varnix_sky_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    refhost::render::FrameImage sky(4, 2);
+    for (std::size_t p = 0; p < 8; ++p) {
+        sky.rgba[4 * p] = 0.2f;
+        sky.rgba[4 * p + 1] = 0.4f;
+        sky.rgba[4 * p + 2] = 0.6f;
+    }
+    const std::filesystem::path image = folder / "sky.png";
+    refhost::render::writeImage(image, sky);
+    std::string error;
+    const auto loaded = refhost::TextureImage::load(image.string(), error);
+    ASSERT_TRUE(loaded) << error;
+    const auto pixel = loaded->pixel(2, 1); // 8 bits: 51, 102, 153
+
+    for (bool found : {true, false}) {
+        RenderScene s(facingQuad());
+        s.surface().setScalar(sc::kDiffuse, 0.0);
+        s.surface().setScalar(sc::kReflectivity, 1.0);
+        s.surface().options[sc::kReflectionOptions] = 2; // the image, not traced
+        s.surface().reflectionClip = 1;
+        refhost::ImageClip clip;
+        clip.index = 1;
+        clip.stillImage = found ? image.string() : (folder / "missing.png").string();
+        s.builder.scene().item(s.representative)->object.mesh->clips.push_back(clip);
+        s.start();
+        const Pixel p = s.render().centre();
+        if (found)
+            expectColour(p, pixel[0], pixel[1], pixel[2], "the image");
+        else
+            expectColour(p, 0, 0, 0, "a missing image shows black");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // A pane of glass through the origin, turned 45 degrees about the vertical axis, in front of a host wall: a red strip
