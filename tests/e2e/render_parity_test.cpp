@@ -83,6 +83,23 @@ TEST_P(RenderParity, InstancesRenderAsTheirBakedGeometry) {
     EXPECT_LE(differingPixels(instanced, geometry) / pixels, kSilhouetteShare);
 }
 
+// The scenes as they stand (pixel filter, tint and all) give the same image, bit for bit, on one
+// render thread and on three.
+TEST(RenderThreadCount, ImagesAreTheSameForAnyThreadCount) {
+    for (const char* name : {"demo.lws", "glass_and_mirror.lws", "depth_of_field.lws"}) {
+        const std::filesystem::path file = kExamples / name;
+        const auto render = [&file](int threads) {
+            HostSession session(loadLws(file), file.string(), moduleOptions());
+            session.attachInstances();
+            render::FrameRenderer renderer(session, {40, 30, 9, threads});
+            return renderer.render(session.host().frame());
+        };
+        const render::FrameImage one = render(1), three = render(3);
+        EXPECT_EQ(one.rgba, three.rgba) << name;
+        EXPECT_EQ(one.depth, three.depth) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, RenderParity,
                          ::testing::Values("instancer_on_null.lws", "instancer_on_points.lws",
                                            "instancer_on_polygons.lws", "aiming.lws",
