@@ -83,6 +83,21 @@ void writeItem(std::ostream& out, const SceneReport& report, const ItemReport& i
         for (const PluginReport& p : item.plugins)
             writePlugin(out, report, p, "    ");
     }
+    if (!item.tints.empty()) {
+        out << "  Tint shaders:\n";
+        for (const TintGradientRecord& t : item.tints) {
+            out << "    Surface " << quoted(t.surface) << " ("
+                << (t.enabled ? "enabled" : "disabled") << "): ";
+            if (!t.readable) {
+                out << "the saved gradient is damaged\n";
+                continue;
+            }
+            out << t.keys.size() << (t.keys.size() == 1 ? " key\n" : " keys\n");
+            for (const TintKeyRecord& k : t.keys)
+                out << "      at " << number(k.position) << ": colour " << number(k.colour[0])
+                    << ", " << number(k.colour[1]) << ", " << number(k.colour[2]) << "\n";
+        }
+    }
 }
 
 } // namespace
