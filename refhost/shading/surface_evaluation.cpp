@@ -116,17 +116,7 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
     const ChannelReader read(p, mp, textures);
     read.bump(s);
     s.transparency = read.textured(sc::kTransparency);
-    switch (s.alphaOption) {
-    case 0:
-    case 2:
-        s.alpha = 1.0 - s.transparency;
-        break;
-    case 1:
-        s.alpha = read.plain(sc::kAlphaValue, 1.0);
-        break;
-    default:
-        s.alpha = -1.0;
-    }
+    s.alpha = s.alphaOption == 1 ? read.plain(sc::kAlphaValue, 1.0) : 1.0 - s.transparency;
     s.colour = vertexColoured(p, mp, read.colour(), read.plain(sc::kVertexColoring));
     s.luminosity = read.textured(sc::kLuminosity);
     s.diffuse = read.textured(sc::kDiffuse, 1.0);

@@ -14,7 +14,7 @@ class TextureImage;
 namespace refhost::shading {
 
 struct SurfaceSample {
-    double alpha = 1.0;  // by "AlphaOptions": 0 gives -1, 1 "AlphaValue", 2 1 - transparency
+    double alpha = 1.0;  // by "AlphaOptions": 1 "AlphaValue", any other 1 - transparency
     int alphaOption = 2; // the surface's "AlphaOptions"
     double distance = 0.0;      // metres from the ray's start to the hit
     double extraDistance = 0.0; // path length before the ray's start (fog uses the sum)

@@ -237,6 +237,18 @@ TEST(InstanceShading, ThePixelFilterRendersCameraRaysAsTheVolumetricHandlerWould
         }
 }
 
+// Shows the representative itself where the instance stood, with no instancer: the host draws
+// the same object.
+void showTheObjectInstead(RenderScene& s) {
+    refhost::ItemBuilder(s.builder, s.representative).position({0, 0, 0});
+    refhost::ObjectProperties& o = s.builder.scene().item(s.representative)->object;
+    o.unseenByCamera = false;
+    o.unseenByRays = false;
+    s.builder.scene().item(s.instancer)->plugins.front().enabled = false;
+}
+
+// Coverage by alpha option, the same whether the module draws the instance or the host draws the
+// object. An opaque surface covers its pixel under every option but 1, the unlisted ones too.
 TEST(InstanceShading, CoverageFollowsTheAlphaOptionsAndAnOpaqueInstanceIsOpaque) {
     struct Case {
         const char* name;
@@ -248,41 +260,46 @@ TEST(InstanceShading, CoverageFollowsTheAlphaOptionsAndAnOpaqueInstanceIsOpaque)
         {"option 0 (default): opaque covers fully", 0, 1.0, 1.0f},
         {"option 1: the alpha value whatever lies behind", 1, 0.25, 0.25f},
         {"option 2: 1 - transparency", 2, 1.0, 1.0f},
+        {"an unlisted option: as 0", 3, 0.25, 1.0f},
     };
     for (const Case& c : cases) {
-        LitFace s;
-        s.surface().options[sc::kAlphaOptions] = c.alphaOption;
-        s.surface().setScalar(sc::kAlphaValue, c.alphaValue);
-        s.withPixelFilter(); // the volumetric path hides what is behind with full opacity
-        s.start();
-        EXPECT_FLOAT_EQ(s.render().centre().alpha, c.expected) << c.name;
+        for (bool instance : {true, false}) {
+            LitFace s;
+            s.surface().options[sc::kAlphaOptions] = c.alphaOption;
+            s.surface().setScalar(sc::kAlphaValue, c.alphaValue);
+            s.withPixelFilter(); // the volumetric path hides what is behind with full opacity
+            if (!instance) showTheObjectInstead(s);
+            s.start();
+            EXPECT_FLOAT_EQ(s.render().centre().alpha, c.expected)
+                << c.name << (instance ? ", instance" : ", host object");
+        }
     }
 }
 
 // The tint shader's saved state in an object file: block "GRAD" with the kind tag, flags 0, the
 // key count, and per key position, red, green, blue and an unused extra, big-endian.
 std::vector<std::uint8_t> gradientData(const std::vector<std::array<float, 4>>& keys) {
-    std::vector<std::uint8_t> body;
-    const auto put = [&body](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            body.push_back(static_cast<std::uint8_t>(v >> shift));
+    std::vector<std::uint8_t> block;
+    const auto put = [&block](std::uint32_t v, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            block.push_back(static_cast<std::uint8_t>(v >> shift));
     };
     const auto putFloat = [&put](float f) {
         std::uint32_t bits;
         std::memcpy(&bits, &f, 4);
-        put(bits);
+        put(bits, 4);
     };
-    put(0x47524144); // "GRAD"
-    put(0);
-    put(static_cast<std::uint32_t>(keys.size()));
+    constexpr std::uint32_t grad = 0x47524144; // "GRAD"
+    put(grad, 4);
+    put(static_cast<std::uint32_t>(12 + 20 * keys.size()), 2);
+    put(grad, 4);
+    put(0, 4);
+    put(static_cast<std::uint32_t>(keys.size()), 4);
     for (const auto& key : keys) {
         for (float v : key)
             putFloat(v);
         putFloat(0.0f);
     }
-    std::vector<std::uint8_t> block = {'G', 'R', 'A', 'D', static_cast<std::uint8_t>(body.size() >> 8),
-                                       static_cast<std::uint8_t>(body.size() & 0xff)};
-    block.insert(block.end(), body.begin(), body.end());
     return block;
 }
 
@@ -296,13 +313,7 @@ TEST(InstanceShading, TheTintShaderOnTheSurfaceTintsInstancesAndHostObjectsAlike
         s.light(LightType::Distant);
         s.surface().blocks.push_back(refhost::lwo2::makeShaderBlock(
             "Varnix", gradientData({{0.0f, 1.0f, 0.25f, 0.0f}, {1.0f, 1.0f, 0.25f, 0.0f}})));
-        if (!instance) { // the object itself where the instance stood, and no instancer
-            refhost::ItemBuilder(s.builder, s.representative).position({0, 0, 0});
-            refhost::ObjectProperties& o = s.builder.scene().item(s.representative)->object;
-            o.unseenByCamera = false;
-            o.unseenByRays = false;
-            s.builder.scene().item(s.instancer)->plugins.front().enabled = false;
-        }
+        if (!instance) showTheObjectInstead(s);
         s.start();
         expectColour(s.render().centre(), 0.8, 0.6 * green, 0.0,
                      instance ? "an instance" : "the host's own object");
