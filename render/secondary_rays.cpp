@@ -50,22 +50,25 @@ Colour sphericalLookup(LWImageID image, Vec3 d, double seamAngle) {
     return top * (1.0 - ay) + bottom * ay;
 }
 
+// A secondary ray from the sample along `direction`, carrying the sample's path and footprint.
+TracedRay rayFrom(const SurfaceSample& s, Vec3 direction, int flags) {
+    TracedRay ray;
+    ray.origin = s.position;
+    ray.direction = direction;
+    ray.pathDistance = s.distance + s.extraDistance;
+    ray.spotSize = s.spotSize;
+    ray.spotSlope = s.spotSlope;
+    ray.flags = flags;
+    return ray;
+}
+
 // One direction's colour and coverage (step 2 of a blur-free lookup).
 Colour lookOrTrace(const SurfaceSample& s, Vec3 direction, int budget, bool traced,
                    const Environment& environment, const TraceContext& context, int flags,
                    double& coverage) {
     coverage = 0.0;
     Colour colour = environmentColour(direction, environment, context.scene());
-    if (traced) {
-        TracedRay ray;
-        ray.origin = s.position;
-        ray.direction = direction;
-        ray.pathDistance = s.distance + s.extraDistance;
-        ray.spotSize = s.spotSize;
-        ray.spotSlope = s.spotSlope;
-        ray.flags = flags;
-        context.traceRay(ray, colour, coverage, budget);
-    }
+    if (traced) context.traceRay(rayFrom(s, direction, flags), colour, coverage, budget);
     return colour;
 }
 
@@ -186,14 +189,8 @@ Colour secondaryContribution(const SurfaceSample& s, Vec3 toViewer, double curre
             if (D < 0.0) { // total internal reflection: the ray mirrors instead
                 const Vec3 mirrored = N * (2.0 * c) - toViewer;
                 t = environmentColour(mirrored, refractionImage, scene);
-                TracedRay ray;
-                ray.origin = s.position;
-                ray.direction = mirrored;
-                ray.pathDistance = s.distance + s.extraDistance;
-                ray.spotSize = s.spotSize;
-                ray.spotSlope = s.spotSlope;
-                ray.flags = LWRT_REFRACTION;
-                context.traceRay(ray, t, compositing.coverage, split.transparent);
+                context.traceRay(rayFrom(s, mirrored, LWRT_REFRACTION), t, compositing.coverage,
+                                 split.transparent);
             } else {
                 const Vec3 refracted = normalize((N * (c - std::sqrt(D)) - toViewer) * (1.0 / eta));
                 t = traceDirection(s, refracted, s.refractionBlurring, split.transparent, traced,

@@ -221,5 +221,37 @@ TEST(SecondaryRays, ABlurredReflectionSendsRaysByItsBlurringWithinTheBudget) {
     }
 }
 
+// A ray leaving glass (index 1.5) for air 60 degrees off the normal cannot get out: it mirrors
+// back inside. What the mirrored ray brings (here the backdrop, nothing being hit) is filtered by
+// the surface's colour and weighted like any transmitted light, so glass at a grazing angle is
+// never brighter than the light it passes on.
+TEST(SecondaryRays, TotalInternalReflectionMirrorsTheRayAndFiltersWhatItBrings) {
+    RenderScene s(facingQuad());
+    s.builder.scene().backdrop.color = {0.2, 0.4, 0.6};
+    s.start();
+    const ShadingScene scene = ShadingScene::fromHost();
+    ShadingHostFunctions host;
+    host.rayShade = countingRayShade;
+    const InstancePath path{};
+    const TraceContext context({}, path, host, 0, scene);
+    SurfaceSample sample;
+    sample.position = {0, 0, 0};
+    sample.normal = {0, 0, -1};
+    sample.colour = {0.5, 0.5, 0.5};
+    sample.colorFilter = 1.0;
+    sample.transparency = 1.0;
+    sample.ior = 1.0; // air outside
+    sample.refractionTraced = 1;
+    const double angle = std::numbers::pi / 3;
+    Compositing compositing;
+    shadeCalls = 0;
+    const Colour c = secondaryContribution(sample, {std::sin(angle), 0, -std::cos(angle)}, 1.5, 8,
+                                           context, compositing);
+    EXPECT_EQ(shadeCalls, 1) << "the mirrored ray is traced";
+    EXPECT_NEAR(c.r, 0.1, 1e-12);
+    EXPECT_NEAR(c.g, 0.2, 1e-12);
+    EXPECT_NEAR(c.b, 0.3, 1e-12);
+}
+
 } // namespace
 } // namespace varnix
