@@ -30,9 +30,10 @@ constexpr float kTolerance = 2e-3f;
 constexpr double kSilhouetteShare = 0.03;
 
 // The scene's first frame of interest rendered at kWidth x kHeight with one pass, without
-// surface shaders, with the module's pixel filter (if the scene has one) switched off and, unless
-// `instancers`, every instancer too.
-render::FrameImage renderScene(const std::filesystem::path& file, bool instancers = true) {
+// surface shaders, with the module's pixel filter (if the scene has one) on only when
+// `pixelFilter`, and, unless `instancers`, every instancer switched off.
+render::FrameImage renderScene(const std::filesystem::path& file, bool instancers = true,
+                               bool pixelFilter = false) {
     Scene scene = loadLws(file);
     for (const auto& item : scene.items(ItemType::Object))
         if (item->object.mesh)
@@ -41,7 +42,7 @@ render::FrameImage renderScene(const std::filesystem::path& file, bool instancer
                     return block.blockType == fourCC("SHDR");
                 });
     for (PluginEntry& entry : scene.plugins)
-        if (entry.className == LWPIXELFILTER_HCLASS) entry.enabled = false;
+        if (entry.className == LWPIXELFILTER_HCLASS) entry.enabled = pixelFilter;
     if (!instancers)
         for (const auto& item : scene.items(ItemType::Object))
             for (PluginEntry& entry : item->plugins)
@@ -81,6 +82,23 @@ TEST_P(RenderParity, InstancesRenderAsTheirBakedGeometry) {
     const double pixels = kWidth * kHeight;
     EXPECT_GT(differingPixels(instanced, empty) / pixels, 0.01) << "the instances are seen";
     EXPECT_LE(differingPixels(instanced, geometry) / pixels, kSilhouetteShare);
+}
+
+// With one pass (no jitter, no lens) the pixel filter casts the very ray the host casts through
+// the pixel's centre, so it renders the colours the volumetric path renders. (Not always the
+// alpha: where a refracting instance shows nothing behind it, the pixel filter keeps the glass's
+// own coverage, 1 - transparency, as the host does for its own glass, while the volumetric path
+// must report the refracted colour as opaque to replace what the host saw there.)
+TEST(PixelFilterParity, ThePixelFilterRendersTheColoursOfTheVolumetricPath) {
+    for (const char* name : {"demo.lws", "glass_and_mirror.lws"}) {
+        const std::filesystem::path file = kExamples / name;
+        const render::FrameImage volumetric = renderScene(file);
+        const render::FrameImage filtered = renderScene(file, true, true);
+        for (std::size_t p = 0; p < volumetric.rgba.size() / 4; ++p)
+            for (std::size_t c = 0; c < 3; ++c)
+                ASSERT_NEAR(volumetric.rgba[4 * p + c], filtered.rgba[4 * p + c], kTolerance)
+                    << name << ", pixel " << p << ", channel " << c;
+    }
 }
 
 // The scenes as they stand (pixel filter, tint and all) give the same image, bit for bit, on one
