@@ -58,8 +58,9 @@ TEST(PixelFilter, DrawsTheInstanceOnlyInFrontOfTheHostsDepthAndWritesFiniteValue
     s.withPixelFilter();
     s.start();
     for (refhost::AttachedPlugin& p : s.session().plugins()) {
-        if (p.className == LWVOLUMETRIC_HCLASS) // builds the frame's instance sets
+        if (p.className == LWVOLUMETRIC_HCLASS) { // builds the frame's instance sets
             ASSERT_EQ(p.instance.newTime(0, s.session().host().time()), nullptr);
+        }
     }
 
     struct Case {
