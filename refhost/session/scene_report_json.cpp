@@ -75,13 +75,13 @@ ordered_json itemJson(const SceneReport& report, const ItemReport& item) {
     j["plugins"] = std::move(plugins);
     ordered_json tints = ordered_json::array();
     for (const TintGradientRecord& t : item.tints) {
-        ordered_json keys = ordered_json::array();
+        ordered_json tintKeys = ordered_json::array();
         for (const TintKeyRecord& k : t.keys)
-            keys.push_back({{"position", k.position}, {"colour", k.colour}});
+            tintKeys.push_back({{"position", k.position}, {"colour", k.colour}});
         tints.push_back({{"surface", t.surface},
                          {"enabled", t.enabled},
                          {"readable", t.readable},
-                         {"keys", std::move(keys)}});
+                         {"keys", std::move(tintKeys)}});
     }
     if (!tints.empty()) j["tintShaders"] = std::move(tints);
     return j;
