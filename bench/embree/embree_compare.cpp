@@ -4,7 +4,7 @@
 // nearest-hit rays and any-hit rays, each with the ratio ours / Embree, and a cross-check that
 // both find the same hits at the same distances.
 //
-//   embree_compare [instance counts...]     (default: 1000 100000 1000000)
+//   embree_compare [instance counts...]     (default: 1000 100000 1000000; --help for more)
 #include "bench/embree/embree_scene.h"
 #include "bench/embree/exact_referee.h"
 #include "bench/embree/instanced_scene.h"
@@ -200,16 +200,23 @@ int run(long long count) {
     std::printf("  %-28s %14s %14s %9s\n", "", "ours", "Embree", "ours/Embree");
     printRow("mesh build (once)", ourMeshBuild * 1e3, embreeMeshBuild * 1e3, "ms");
     printRow("instance build", ourBuild * 1e3, embreeBuild * 1e3, "ms");
-    printRow("bytes per instance (heap)", static_cast<double>(ourBytes) / count,
-             static_cast<double>(embreeBytes) / count, "bytes");
+    printRow("bytes per instance (heap)", static_cast<double>(ourBytes) / static_cast<double>(count),
+             static_cast<double>(embreeBytes) / static_cast<double>(count), "bytes");
     std::printf("  (Embree's own memory monitor: %.1f bytes per instance)\n",
-                static_cast<double>(embreeDevice) / count);
+                static_cast<double>(embreeDevice) / static_cast<double>(count));
 
     const auto camera = bench::cameraRays(scene, 512, 512);
     // Fewer random rays for the largest scenes keep the whole run within a few minutes.
     const long long randomCount = count >= 1000000 ? 50000 : 200000;
     const auto incoherent = bench::randomRays(scene, randomCount, 1e14, 0xabcdef01ull);
     const auto shadow = bench::randomRays(scene, randomCount, 8.0, 0x13572468ull);
+    for (const auto* rays : {&camera, &incoherent, &shadow}) {
+        if (!bench::allFloatValues(*rays)) {
+            std::printf("  RAYS NOT ROUNDED: a ray component is not a float value, so the two "
+                        "tracers would not take the same rays\n");
+            return 1;
+        }
+    }
 
     auto oursNearest = [&](const bench::BenchRay& r) {
         varnix::RTreeObjectIntersect hit;
@@ -269,12 +276,34 @@ int run(long long count) {
     return failures;
 }
 
+constexpr const char* usage =
+    "usage: embree_compare [COUNT...]\n"
+    "Traces one instanced scene (a sphere of 1,536 polygons placed COUNT times) with the module's\n"
+    "query stack and with Embree 3, single thread, on the same camera, incoherent and any-hit\n"
+    "rays: build time, heap bytes per instance, rays per second and the ratio ours / Embree, then\n"
+    "checks every ray against the other tracer (and an exact referee where they differ).\n"
+    "COUNT is a positive number of instances; default: 1000 100000 1000000.\n"
+    "Exit status: 0 when all rays agree, 1 when the check fails, 2 for a bad argument.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<long long> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoll(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        char* end = nullptr;
+        const long long count = std::strtoll(argv[i], &end, 10);
+        if (end == argv[i] || *end != '\0' || count <= 0) {
+            std::fprintf(stderr, "embree_compare: '%s' is not a positive instance count\n%s",
+                         argv[i], usage);
+            return 2;
+        }
+        counts.push_back(count);
+    }
     if (counts.empty()) counts = {1000, 100000, 1000000};
     std::printf("Instanced scene, single thread: the module's query stack vs Embree %d.%d.%d "
                 "(rtcIntersect1 / rtcOccluded1); times are thread CPU time\n",
