@@ -200,7 +200,8 @@ int run(long long count) {
     std::printf("  %-28s %14s %14s %9s\n", "", "ours", "Embree", "ours/Embree");
     printRow("mesh build (once)", ourMeshBuild * 1e3, embreeMeshBuild * 1e3, "ms");
     printRow("instance build", ourBuild * 1e3, embreeBuild * 1e3, "ms");
-    printRow("bytes per instance (heap)", static_cast<double>(ourBytes) / static_cast<double>(count),
+    printRow("bytes per instance (heap)",
+             static_cast<double>(ourBytes) / static_cast<double>(count),
              static_cast<double>(embreeBytes) / static_cast<double>(count), "bytes");
     std::printf("  (Embree's own memory monitor: %.1f bytes per instance)\n",
                 static_cast<double>(embreeDevice) / static_cast<double>(count));

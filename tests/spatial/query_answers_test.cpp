@@ -5,9 +5,10 @@
 // moves a single hit by one rounding step fails here.
 //
 // The stored answers change only when the answers are meant to change. To write them anew:
-//   VARNIX_WRITE_QUERY_ANSWERS=1 build/release/bin/spatial_tests --gtest_filter='QueryAnswers*'
+//   VARNIX_WRITE_QUERY_ANSWERS=1 build/release/bin/spatial_tests --gtest_filter='*QueryAnswers*'
 #include "spatial/geometry_groups.h"
 #include "spatial/instance_tree.h"
+#include "spatial/ray_box_wide.h"
 #include "spatial/render_instance.h"
 #include "spatial/rtree_object_intersect.h"
 #include "tests/spatial/fake_object_host.h"
@@ -195,9 +196,8 @@ std::vector<std::string> answers(const Scene& scene) {
         RayQuery next = makeRay(from, d);
         next.sourcePath = hit.path;
         RTreeObjectIntersect second;
-        lines.push_back("  onward " + (scene.set->nearestHit(next, second)
-                                           ? describe(scene, second)
-                                           : std::string("miss")));
+        lines.push_back("  onward " + (scene.set->nearestHit(next, second) ? describe(scene, second)
+                                                                           : std::string("miss")));
     }
     for (int i = 0; i < 300; ++i) {
         double from[3], d[3];
@@ -226,7 +226,26 @@ std::vector<std::string> answers(const Scene& scene) {
 
 const char* const answersFile = VARNIX_QUERY_ANSWERS;
 
-TEST(QueryAnswersTest, FixedRaysGiveTheStoredAnswers) {
+// Whether the nearest traversal tests grandchildren ahead (on CPUs with AVX2) or each pair when it
+// reaches it, the answers are the same.
+class QueryAnswersTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !cpuWide_) GTEST_SKIP() << "this CPU has no AVX2";
+        wideBoxTests = GetParam();
+    }
+    void TearDown() override { wideBoxTests = cpuWide_; }
+
+private:
+    const bool cpuWide_ = wideBoxTests;
+};
+
+INSTANTIATE_TEST_SUITE_P(BoxTests, QueryAnswersTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Wide" : "Pairs";
+                         });
+
+TEST_P(QueryAnswersTest, FixedRaysGiveTheStoredAnswers) {
     const Scene scene(300);
     const std::vector<std::string> got = answers(scene);
 
@@ -247,7 +266,8 @@ TEST(QueryAnswersTest, FixedRaysGiveTheStoredAnswers) {
     int shown = 0;
     for (std::size_t i = 0; i < got.size() && shown < 10; ++i) {
         if (got[i] == stored[i]) continue;
-        ADD_FAILURE() << "line " << i + 1 << "\n  now:    " << got[i] << "\n  stored: " << stored[i];
+        ADD_FAILURE() << "line " << i + 1 << "\n  now:    " << got[i]
+                      << "\n  stored: " << stored[i];
         ++shown;
     }
 }
