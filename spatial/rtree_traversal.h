@@ -46,12 +46,31 @@ PairSlabs rtreeElementSlabs(const RTreeView<K>& tree, std::int32_t slot, const R
 template <RTreeElementKind K>
 void rtreePrefetchChildren(const RTreeView<K>& tree, std::int32_t node) {
     const std::int32_t c = rtreeFirstChild(node);
-    const BoxPair* pair = c < tree.internalCount ? tree.nodePairs + c / 2
-                                                 : tree.elementPairs + (c - tree.internalCount) / 2;
+    const bool leaves = c >= tree.internalCount;
+    const BoxPair* pair = leaves ? tree.elementPairs + (c - tree.internalCount) / 2
+                                 : tree.nodePairs + c / 2;
     // The pair may straddle two cache lines.
     const auto first = reinterpret_cast<std::uintptr_t>(pair);
     __builtin_prefetch(pair);
     __builtin_prefetch(reinterpret_cast<const void*>(first + sizeof(BoxPair) - 1));
+    // And the elements themselves, which rtreePrefetchElements reads.
+    if (leaves) __builtin_prefetch(tree.elements + (c - tree.internalCount));
+}
+
+// An element kind whose elements live elsewhere in memory (owned objects) says how to fetch them.
+template <class K>
+concept RTreePrefetchingKind = requires(const K& kind, const typename K::Element& e) {
+    kind.prefetch(e);
+};
+
+// Asks the cache for the elements of the slot pair at `slot` before their screening: an element
+// step that reaches into an object of its own would otherwise wait for memory on its first read.
+template <RTreeElementKind K>
+void rtreePrefetchElements(const RTreeView<K>& tree, std::int32_t slot) {
+    if constexpr (RTreePrefetchingKind<K>) {
+        tree.kind->prefetch(tree.elements[slot]);
+        if (slot + 1 < tree.elementCount) tree.kind->prefetch(tree.elements[slot + 1]);
+    }
 }
 
 // Visits, in depth-first order, every element slot pair whose ancestors' boxes all meet the ray
@@ -92,6 +111,7 @@ bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& cou
         if (descended) {
             // n is the first of a pair of element slots.
             const std::int32_t slot = n - internalCount;
+            rtreePrefetchElements(tree, slot);
             const int screened = pairHits(rtreeElementSlabs(tree, slot, ray), ray.farDistance);
             for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
                 const bool hit = (screened >> (s - slot)) & 1;
@@ -209,7 +229,8 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
                 ahead[lowerSlot] = grandchildren[lower];
                 ahead[upperSlot] = grandchildren[upper];
                 tested[lowerSlot] = tested[upperSlot] = true;
-                // What the grandchildren will test when they are popped.
+                // What the grandchildren will test when they are popped, and the elements below
+                // them (the pointer to an owned element is a read of its own before the element).
                 for (int k = 0; k < 4; ++k)
                     if ((hits >> (k / 2)) & 1) detail::rtreePrefetchChildren(tree, g + k);
             } else {
@@ -219,6 +240,7 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
             }
         } else {
             const std::int32_t slot = c - internalCount;
+            detail::rtreePrefetchElements(tree, slot);
             const PairSlabs slabs = detail::rtreeElementSlabs(tree, slot, copy);
             for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
                 // The far distance of this moment: the first element's hit shortens it.
