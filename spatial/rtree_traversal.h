@@ -229,10 +229,14 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
                 ahead[lowerSlot] = grandchildren[lower];
                 ahead[upperSlot] = grandchildren[upper];
                 tested[lowerSlot] = tested[upperSlot] = true;
-                // What the grandchildren will test when they are popped, and the elements below
-                // them (the pointer to an owned element is a read of its own before the element).
-                for (int k = 0; k < 4; ++k)
-                    if ((hits >> (k / 2)) & 1) detail::rtreePrefetchChildren(tree, g + k);
+                // What the grandchildren that can be hit will test when they are popped, and the
+                // elements below them (the pointer to an owned element is a read of its own). An
+                // empty grandchild may lie over slots past the last element: it is left alone.
+                for (int k = 0; k < 4; ++k) {
+                    const bool reachable = ((hits >> (k / 2)) & 1) != 0 &&
+                                           ((grandchildren[k / 2].missed >> (k % 2)) & 1) == 0;
+                    if (reachable) detail::rtreePrefetchChildren(tree, g + k);
+                }
             } else {
                 tested[lowerSlot] = tested[upperSlot] = false;
                 if (hits & 1) detail::rtreePrefetchChildren(tree, c);
