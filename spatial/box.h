@@ -36,6 +36,12 @@ inline BoxPair boxPair(const Box& first, const Box& second) {
     return p;
 }
 
+// Writes `box` as box k (0 or 1) of a pair.
+inline void setPairBox(BoxPair& p, int k, const Box& box) {
+    for (int a = 0; a < 3; ++a)
+        p.lo[a][k] = box.min[a], p.hi[a][k] = box.max[a];
+}
+
 // Box k (0 or 1) of a pair.
 inline Box pairBox(const BoxPair& p, int k) {
     Box b;
@@ -66,6 +72,11 @@ inline void unite(Box& into, const Box& other) {
 inline Box united(Box a, const Box& b) {
     unite(a, b);
     return a;
+}
+
+// The union of the two boxes of a pair.
+inline Box pairUnion(const BoxPair& p) {
+    return united(pairBox(p, 0), pairBox(p, 1));
 }
 
 // Grows `into` to contain the point p.

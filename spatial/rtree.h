@@ -117,8 +117,6 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     // the caller's elements as they were. (The records are written in full below, so they are
     // not initialised here.)
     const std::unique_ptr<RTreeSplitRecord[]> records(new RTreeSplitRecord[n >= 3 ? n : 0]);
-    std::vector<Box> nodeBoxes(static_cast<std::size_t>(internalCount));
-    std::vector<Box> elementBoxes(static_cast<std::size_t>(n));
     std::vector<BoxPair> nodePairs(static_cast<std::size_t>(internalCount / 2));
     std::vector<BoxPair> elementPairs(static_cast<std::size_t>((n + 1) / 2));
 
@@ -144,32 +142,27 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     }
 
     // Each element's box is read once: the tight boxes feed the node boxes, then they are padded
-    // into the screening boxes.
+    // in place into the screening boxes. (Past an odd count the last pair holds an empty box.)
     for (std::int32_t s = 0; s < n; ++s)
-        at(elementBoxes, s) = kind_.box(at(elements, s));
+        setPairBox(at(elementPairs, s / 2), s % 2, kind_.box(at(elements, s)));
 
     Box root;
     if (internalCount == 0) {
-        for (std::int32_t s = 0; s < n; ++s)
-            unite(root, at(elementBoxes, s));
+        if (n > 0) root = pairUnion(at(elementPairs, 0));
     } else {
-        // Nodes just above the elements unite their slots; the rest unite their child nodes.
+        // Nodes just above the elements unite their slot pair; the rest unite their child nodes.
         for (std::int32_t j = rtreeFirstLeafParent(internalCount); j < internalCount; ++j) {
             const std::int32_t slot = rtreeFirstChild(j) - internalCount;
-            Box box;
-            if (slot < n) box = at(elementBoxes, slot);
-            if (slot + 1 < n) unite(box, at(elementBoxes, slot + 1));
-            at(nodeBoxes, j) = box;
+            const Box box = slot < n ? pairUnion(at(elementPairs, slot / 2)) : Box{};
+            setPairBox(at(nodePairs, j / 2), j % 2, box);
         }
-        root = rtreeFillUpperBoxes(nodeBoxes.data(), internalCount);
+        root = rtreeFillUpperBoxes(nodePairs.data(), internalCount);
     }
 
-    for (std::int32_t s = 0; s < n; s += 2) {
-        const Box second = s + 1 < n ? rtreeElementBox(at(elementBoxes, s + 1)) : Box{};
-        at(elementPairs, s / 2) = boxPair(rtreeElementBox(at(elementBoxes, s)), second);
+    for (std::int32_t s = 0; s < n; ++s) {
+        BoxPair& pair = at(elementPairs, s / 2);
+        setPairBox(pair, s % 2, rtreeElementBox(pairBox(pair, s % 2)));
     }
-    for (std::int32_t j = 0; j < internalCount; j += 2)
-        at(nodePairs, j / 2) = boxPair(at(nodeBoxes, j), at(nodeBoxes, j + 1));
 
     elements_ = std::move(elements);
     elements.clear();
