@@ -47,8 +47,8 @@ template <RTreeElementKind K>
 void rtreePrefetchChildren(const RTreeView<K>& tree, std::int32_t node) {
     const std::int32_t c = rtreeFirstChild(node);
     const bool leaves = c >= tree.internalCount;
-    const BoxPair* pair = leaves ? tree.elementPairs + (c - tree.internalCount) / 2
-                                 : tree.nodePairs + c / 2;
+    const BoxPair* pair =
+        leaves ? tree.elementPairs + (c - tree.internalCount) / 2 : tree.nodePairs + c / 2;
     // The pair may straddle two cache lines.
     const auto first = reinterpret_cast<std::uintptr_t>(pair);
     __builtin_prefetch(pair);
@@ -110,15 +110,19 @@ bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& cou
         }
         if (descended) {
             // n is the first of a pair of element slots.
+            // (Only an empty tree reaches a pair of empty slots: every other one lies under a
+            // node whose box is empty, which no ray hits.)
             const std::int32_t slot = n - internalCount;
-            rtreePrefetchElements(tree, slot);
-            const int screened = pairHits(rtreeElementSlabs(tree, slot, ray), ray.farDistance);
-            for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
-                const bool hit = (screened >> (s - slot)) & 1;
-                counts.boxTested(hit);
-                if (!hit) continue;
-                counts.elementStep();
-                if (step(tree.elements[s])) return true;
+            if (slot < tree.elementCount) {
+                rtreePrefetchElements(tree, slot);
+                const int screened = pairHits(rtreeElementSlabs(tree, slot, ray), ray.farDistance);
+                for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
+                    const bool hit = (screened >> (s - slot)) & 1;
+                    counts.boxTested(hit);
+                    if (!hit) continue;
+                    counts.elementStep();
+                    if (step(tree.elements[s])) return true;
+                }
             }
             n = rtreeParent(n);
             --depth;
@@ -244,6 +248,7 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
             }
         } else {
             const std::int32_t slot = c - internalCount;
+            if (slot >= tree.elementCount) continue; // the root of an empty tree
             detail::rtreePrefetchElements(tree, slot);
             const PairSlabs slabs = detail::rtreeElementSlabs(tree, slot, copy);
             for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
