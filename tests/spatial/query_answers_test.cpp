@@ -107,6 +107,13 @@ void randomDirection(Random& random, double d[3]) {
     d[0] = s * std::cos(phi), d[1] = s * std::sin(phi), d[2] = z;
 }
 
+// A point of the cube [-extent, extent]^3 and a direction, both uniform.
+void randomOriginAndDirection(Random& random, double extent, double from[3], double d[3]) {
+    for (int a = 0; a < 3; ++a)
+        from[a] = random.uniform(-extent, extent);
+    randomDirection(random, d);
+}
+
 struct Scene {
     test::FakeObjectHost host;
     std::unique_ptr<ObjectGeometry> doubleSided = bumpySphere({0.5, true});
@@ -176,9 +183,7 @@ std::vector<std::string> answers(const Scene& scene) {
     }
     for (int i = 0; i < 300; ++i) {
         double from[3], d[3];
-        for (double& c : from)
-            c = random.uniform(-scene.extent, scene.extent);
-        randomDirection(random, d);
+        randomOriginAndDirection(random, scene.extent, from, d);
         nearest.push_back(makeRay(from, d, i % 3 == 0 ? random.uniform(0.5, 6.0) : 1e14));
     }
     for (std::size_t i = 0; i < nearest.size(); ++i) {
@@ -201,18 +206,14 @@ std::vector<std::string> answers(const Scene& scene) {
     }
     for (int i = 0; i < 300; ++i) {
         double from[3], d[3];
-        for (double& c : from)
-            c = random.uniform(-scene.extent, scene.extent);
-        randomDirection(random, d);
+        randomOriginAndDirection(random, scene.extent, from, d);
         const double far = random.uniform(0.25, 8.0);
         lines.push_back("any " + std::to_string(i) + " " +
                         (scene.set->anyHit(makeRay(from, d, far)) ? "hit" : "none"));
     }
     for (int i = 0; i < 30; ++i) {
         double from[3], d[3];
-        for (double& c : from)
-            c = random.uniform(-scene.extent, scene.extent);
-        randomDirection(random, d);
+        randomOriginAndDirection(random, scene.extent, from, d);
         HitList list;
         scene.set->collectHits(list, makeRay(from, d));
         std::string line = "collect " + std::to_string(i) + " " + std::to_string(list.size());
