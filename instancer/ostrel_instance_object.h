@@ -6,6 +6,7 @@
 // then.
 #pragma once
 
+#include "distribution/instance_lists.h"
 #include "framework/host/lwtypes.h"
 #include "framework/lwp_plugin.h"
 #include "instancer/settings/instancer_settings.h"
@@ -17,7 +18,6 @@
 namespace varnix {
 
 class RepresentativeListChunk;
-struct InstanceLists;
 struct InstanceNode;
 struct RepresentativeGeometry;
 
@@ -82,12 +82,18 @@ public:
     void insertRepresentativeCopy();
     bool removeRepresentative();
 
+    // The instance lists of the viewport preview. Each redraw empties them and builds every
+    // instance again; their storage stays between redraws, so that a redraw of many instances
+    // does not allocate (and fault in) it afresh each time.
+    InstanceLists& previewLists() { return previewLists_; }
+
 private:
     // One surface query per geometry group of the first representative, over the item's frozen
     // polygons (the representatives' entries must be in the cache already).
     void surfaceEmitter(const std::array<IntersectableList*, 3>& lists) const;
 
     RepresentativeListChunk* listChunk_ = nullptr; // owned by the chunk registry
+    InstanceLists previewLists_;
 };
 
 } // namespace varnix

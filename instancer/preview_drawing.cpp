@@ -168,7 +168,8 @@ void drawPreviewBoxes(const LWCustomObjAccess& access, const InstanceLists& list
 
 void drawPreview(OstrelInstanceObject& instancer, const LWCustomObjAccess* access) {
     if (!access || instancer.previewType == previewNone) return;
-    InstanceLists lists;
+    InstanceLists& lists = instancer.previewLists();
+    lists.clear();
     instancer.buildNodes(lists);
     const bool selected = (access->flags & LWCOFL_SELECTED) != 0;
     switch (instancer.previewType) {

@@ -1,7 +1,7 @@
 // The instancer's viewport preview: what the custom object evaluate draws at every redraw. Per
 // instance either three unit axes (the instance's orientation and scale) or the bounding box of
-// its representative with a direction marker. Nothing is kept between redraws: every call builds
-// the instances again from the scene at the host's current time.
+// its representative with a direction marker. Every call builds the instances again from the
+// scene at the host's current time; only the lists' storage is kept between redraws.
 //
 // Threading: runs on the host's interface thread, inside the evaluate call whose access record
 // it draws into.

@@ -18,6 +18,38 @@ struct Box {
     float component(int i) const { return i < 3 ? min[i] : max[i - 3]; }
 };
 
+// Two sibling boxes side by side, component by component: lo[a][k] is the minimum along axis a of
+// box k, hi[a][k] its maximum. Same size as the two boxes, but each component of both is one
+// 8-byte load away from a SIMD register, which the tree's paired box tests read.
+struct BoxPair {
+    float lo[3][2] = {{1.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+    float hi[3][2] = {{-1.0f, -1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+};
+static_assert(sizeof(BoxPair) == 2 * sizeof(Box));
+
+inline BoxPair boxPair(const Box& first, const Box& second) {
+    BoxPair p;
+    for (int a = 0; a < 3; ++a) {
+        p.lo[a][0] = first.min[a], p.lo[a][1] = second.min[a];
+        p.hi[a][0] = first.max[a], p.hi[a][1] = second.max[a];
+    }
+    return p;
+}
+
+// Writes `box` as box k (0 or 1) of a pair.
+inline void setPairBox(BoxPair& p, int k, const Box& box) {
+    for (int a = 0; a < 3; ++a)
+        p.lo[a][k] = box.min[a], p.hi[a][k] = box.max[a];
+}
+
+// Box k (0 or 1) of a pair.
+inline Box pairBox(const BoxPair& p, int k) {
+    Box b;
+    for (int a = 0; a < 3; ++a)
+        b.min[a] = p.lo[a][k], b.max[a] = p.hi[a][k];
+    return b;
+}
+
 // The empty box.
 inline constexpr Box emptyBox() {
     return Box{};
@@ -40,6 +72,11 @@ inline void unite(Box& into, const Box& other) {
 inline Box united(Box a, const Box& b) {
     unite(a, b);
     return a;
+}
+
+// The union of the two boxes of a pair.
+inline Box pairUnion(const BoxPair& p) {
+    return united(pairBox(p, 0), pairBox(p, 1));
 }
 
 // Grows `into` to contain the point p.

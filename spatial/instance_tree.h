@@ -28,6 +28,14 @@ struct IntersectableElementKind {
         e->collectHits(list, ray);
     }
     double hitDistance(const RayHit& hit) const { return hit.distance; }
+    // Each element is an object of its own on the heap: its first lines (the virtual table
+    // pointer, the box, a render instance's id, group and transform) are fetched ahead.
+    void prefetch(const Element& e) const {
+        const char* object = reinterpret_cast<const char*>(e.get());
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + 64);
+        __builtin_prefetch(object + 128);
+    }
 };
 
 using IntersectableTree = RTree<IntersectableElementKind>;

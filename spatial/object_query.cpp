@@ -10,32 +10,29 @@ ObjectQuery::ObjectQuery(std::unique_ptr<Intersectable> polygons, const ObjectGe
     box = polygons_->box;
 }
 
-bool ObjectQuery::prepareRay(const RayQuery& ray, RayQuery& prepared) const {
-    prepared = ray;
-    prepared.searchObject = geometry_;
-    prepared.clipMap = host_.clipMap(item_);
-    prepared.currentPath.object = item_;
-    if (prepared.shadowRay)
-        return shadowAccept(prepared.sourcePath, prepared.currentPath, prepared.sourceItem, host_);
-    return !selfHit(prepared.sourcePath, prepared.currentPath);
+bool ObjectQuery::prepareRay(RayQuery& ray) const {
+    ray.searchObject = geometry_;
+    ray.clipMap = host_.clipMap(item_);
+    ray.currentPath.object = item_;
+    if (ray.shadowRay) return shadowAccept(ray.sourcePath, ray.currentPath, ray.sourceItem, host_);
+    return !selfHit(ray.sourcePath, ray.currentPath);
 }
 
+// The prepared ray is copy-constructed from the caller's: no default record is built first only to
+// be overwritten.
 bool ObjectQuery::nearestHit(const RayQuery& ray, RayHit& hit) const {
-    RayQuery prepared;
-    if (!prepareRay(ray, prepared)) return false;
-    return polygons_->nearestHit(prepared, hit);
+    RayQuery prepared = ray;
+    return prepareRay(prepared) && polygons_->nearestHit(prepared, hit);
 }
 
 bool ObjectQuery::anyHit(const RayQuery& ray) const {
-    RayQuery prepared;
-    if (!prepareRay(ray, prepared)) return false;
-    return polygons_->anyHit(prepared);
+    RayQuery prepared = ray;
+    return prepareRay(prepared) && polygons_->anyHit(prepared);
 }
 
 void ObjectQuery::collectHits(HitList& list, const RayQuery& ray) const {
-    RayQuery prepared;
-    if (!prepareRay(ray, prepared)) return;
-    polygons_->collectHits(list, prepared);
+    RayQuery prepared = ray;
+    if (prepareRay(prepared)) polygons_->collectHits(list, prepared);
 }
 
 } // namespace varnix

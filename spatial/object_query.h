@@ -23,10 +23,10 @@ public:
     ObjectQuery(std::unique_ptr<Intersectable> polygons, const ObjectGeometry* geometry,
                 LWItemID item, const ObjectHostInfo& host);
 
-    // Copies `ray` into `prepared` with searchObject, clipMap and currentPath.object set for this
-    // object, then applies the object-level filter: for a shadow ray shadowAccept, for any other
-    // !selfHit. Returns false when the filter rejects the object.
-    bool prepareRay(const RayQuery& ray, RayQuery& prepared) const;
+    // Sets searchObject, clipMap and currentPath.object of `ray` for this object, then applies the
+    // object-level filter: for a shadow ray shadowAccept, for any other !selfHit. Returns false
+    // when the filter rejects the object.
+    bool prepareRay(RayQuery& ray) const;
 
     bool nearestHit(const RayQuery& ray, RayHit& hit) const override;
     bool anyHit(const RayQuery& ray) const override;

@@ -56,33 +56,41 @@ bool leavesNoPolygon(const RayQuery& q) {
 
 } // namespace
 
+bool PolygonElementKind::passesFilters(const Element& e, const RayQuery& q) const {
+    if (leavesNoPolygon(q)) return true;
+    InstancePath candidate = q.currentPath;
+    candidate.polygon = e.record();
+    if (q.shadowRay) return host && shadowAccept(q.sourcePath, candidate, q.sourceItem, *host);
+    return !selfHit(q.sourcePath, candidate);
+}
+
+void PolygonElementKind::record(const Element& e, const PolygonRay& ray, double t, int side,
+                                RTreeObjectIntersect& hit) const {
+    const RayQuery& q = *ray.query;
+    const PolygonRecord& p = *e.record();
+    hit.path = q.currentPath;
+    hit.path.polygon = &p;
+    for (int a = 0; a < 3; ++a) {
+        hit.ray.origin[a] = q.origin[a];
+        hit.ray.direction[a] = q.direction[a];
+    }
+    hit.ray.t = t;
+    hit.distance = t;
+    hit.spotSize = t * q.spotSlope + q.spotBase;
+    hit.spotSlope = q.spotSlope;
+    hit.geometry = static_cast<const ObjectGeometry*>(q.searchObject);
+    hit.polygon = &p;
+    hit.facingFront = side == polygonFront;
+    hit.polygonTag = e.tag();
+    hit.hasTransform = false;
+    hit.filled = false;
+}
+
 bool PolygonElementKind::accept(const Element& e, const PolygonRay& ray, double t, int side,
                                 RTreeObjectIntersect& scratch) const {
     const RayQuery& q = *ray.query;
-    const PolygonRecord& p = *e.record();
-    scratch.path = q.currentPath;
-    scratch.path.polygon = &p;
-    if (q.shadowRay) {
-        if (!host || !shadowAccept(q.sourcePath, scratch.path, q.sourceItem, *host)) return false;
-    } else if (selfHit(q.sourcePath, scratch.path)) {
-        return false;
-    }
-
-    for (int a = 0; a < 3; ++a) {
-        scratch.ray.origin[a] = q.origin[a];
-        scratch.ray.direction[a] = q.direction[a];
-    }
-    scratch.ray.t = t;
-    scratch.distance = t;
-    scratch.spotSize = t * q.spotSlope + q.spotBase;
-    scratch.spotSlope = q.spotSlope;
-    scratch.geometry = static_cast<const ObjectGeometry*>(q.searchObject);
-    scratch.polygon = &p;
-    scratch.facingFront = side == polygonFront;
-    scratch.polygonTag = e.tag();
-    scratch.hasTransform = false;
-    scratch.filled = false;
-
+    if (!passesFilters(e, q)) return false;
+    record(e, ray, t, side, scratch);
     if (q.clipMap) {
         const ShadingHostFunctions none;
         if (q.hasTransform)
@@ -105,11 +113,15 @@ bool PolygonElementKind::elementNearest(const Element& e, const PolygonRay& ray,
     const int side = test(e, ray, t);
     if (side == polygonMiss) return false;
     auto* objectHit = dynamic_cast<RTreeObjectIntersect*>(&hit);
-    if (objectHit && !ray.query->clipMap && leavesNoPolygon(*ray.query)) {
-        // Nothing can reject the polygon now and nothing fills the micro-polygon: written in
-        // place.
-        return accept(e, ray, t, side, *objectHit);
+    if (!ray.query->clipMap) {
+        // Nothing but the path filters can reject the polygon, and they run before anything is
+        // written: the hit is recorded in place, and no scratch hit is made.
+        if (objectHit) return accept(e, ray, t, side, *objectHit);
+        if (!passesFilters(e, *ray.query)) return false;
+        hit.distance = t;
+        return true;
     }
+    // The clip map is evaluated on a filled hit, and a clipped polygon must leave `hit` as it was.
     RTreeObjectIntersect scratch;
     if (!accept(e, ray, t, side, scratch)) return false;
     if (objectHit)
@@ -123,14 +135,7 @@ bool PolygonElementKind::elementAny(const Element& e, const PolygonRay& ray) con
     double t = 0.0;
     const int side = test(e, ray, t);
     if (side == polygonMiss) return false;
-    const RayQuery& q = *ray.query;
-    if (!q.clipMap) {
-        if (leavesNoPolygon(q)) return true;
-        InstancePath candidate = q.currentPath;
-        candidate.polygon = e.record();
-        if (q.shadowRay) return host && shadowAccept(q.sourcePath, candidate, q.sourceItem, *host);
-        return !selfHit(q.sourcePath, candidate);
-    }
+    if (!ray.query->clipMap) return passesFilters(e, *ray.query);
     RTreeObjectIntersect scratch;
     return accept(e, ray, t, side, scratch);
 }

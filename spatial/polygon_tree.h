@@ -56,9 +56,16 @@ struct PolygonElementKind {
     bool step(const Element& e, const PolygonRay& ray, RTreeObjectIntersect& scratch) const;
     // Culling and the polygon test: polygonMiss, polygonFront or polygonBack, with `t`.
     int test(const Element& e, const PolygonRay& ray, double& t) const;
-    // The rest of the step for a polygon met at `t` on `side`: filters, scratch hit, clip map.
+    // The rest of the step for a polygon met at `t` on `side`: filters, then the hit recorded into
+    // `scratch`, then the clip map (a clipped polygon leaves `scratch` written but returns false).
     bool accept(const Element& e, const PolygonRay& ray, double t, int side,
                 RTreeObjectIntersect& scratch) const;
+    // The path filters for polygon `e` (self hit, or the shadow filter for shadow rays); a ray that
+    // leaves no polygon passes without a path being built.
+    bool passesFilters(const Element& e, const RayQuery& q) const;
+    // Writes the hit of polygon `e` met at `t` on `side` into `hit` (path, ray, distance, spot).
+    void record(const Element& e, const PolygonRay& ray, double t, int side,
+                RTreeObjectIntersect& hit) const;
 };
 
 using PolygonRTree = RTree<PolygonElementKind>;

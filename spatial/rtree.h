@@ -70,11 +70,13 @@ public:
     }
 
     std::int32_t elementCount() const { return static_cast<std::int32_t>(elements_.size()); }
-    std::int32_t internalCount() const { return static_cast<std::int32_t>(nodeBoxes_.size()); }
+    std::int32_t internalCount() const { return static_cast<std::int32_t>(2 * nodePairs_.size()); }
     // Elements in slot order, as the build left them.
     const std::vector<Element>& elements() const { return elements_; }
     // Box of internal node j, 0 <= j < internalCount().
-    const Box& nodeBox(std::int32_t j) const { return nodeBoxes_[static_cast<std::size_t>(j)]; }
+    Box nodeBox(std::int32_t j) const {
+        return pairBox(nodePairs_[static_cast<std::size_t>(j / 2)], j % 2);
+    }
     const K& kind() const { return kind_; }
 
     RTreeStatistics statistics() const {
@@ -89,15 +91,17 @@ public:
 
 private:
     RTreeView<K> view() const {
-        return RTreeView<K>{&kind_,         elements_.data(),  elementBoxes_.data(),
-                            elementCount(), nodeBoxes_.data(), internalCount()};
+        return RTreeView<K>{&kind_,         elements_.data(),  elementPairs_.data(),
+                            elementCount(), nodePairs_.data(), internalCount()};
     }
 
     K kind_;
     std::vector<Element> elements_; // the leaf level, in slot order
-    std::vector<Box> elementBoxes_; // one per element, in slot order, padded (rtreeElementBox)
-    std::vector<Box> nodeBoxes_;    // one per internal node
-    Box rootBox_;                   // union of all element boxes
+    // Siblings side by side: pair i holds slots 2i and 2i+1 (padded boxes, rtreeElementBox; an
+    // odd count ends with an empty box), and nodes 2i and 2i+1 (internal counts are even).
+    std::vector<BoxPair> elementPairs_;
+    std::vector<BoxPair> nodePairs_;
+    Box rootBox_; // union of all element boxes
 };
 
 template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elements) {
@@ -113,8 +117,8 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     // the caller's elements as they were. (The records are written in full below, so they are
     // not initialised here.)
     const std::unique_ptr<RTreeSplitRecord[]> records(new RTreeSplitRecord[n >= 3 ? n : 0]);
-    std::vector<Box> nodeBoxes(static_cast<std::size_t>(internalCount));
-    std::vector<Box> elementBoxes(static_cast<std::size_t>(n));
+    std::vector<BoxPair> nodePairs(static_cast<std::size_t>(internalCount / 2));
+    std::vector<BoxPair> elementPairs(static_cast<std::size_t>((n + 1) / 2));
 
     if (n >= 3) {
         // The split works on compact records of the three keys, read once per element.
@@ -138,33 +142,32 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     }
 
     // Each element's box is read once: the tight boxes feed the node boxes, then they are padded
-    // in place into the screening boxes.
+    // in place into the screening boxes. (Past an odd count the last pair holds an empty box.)
     for (std::int32_t s = 0; s < n; ++s)
-        at(elementBoxes, s) = kind_.box(at(elements, s));
+        setPairBox(at(elementPairs, s / 2), s % 2, kind_.box(at(elements, s)));
 
     Box root;
     if (internalCount == 0) {
-        for (std::int32_t s = 0; s < n; ++s)
-            unite(root, at(elementBoxes, s));
+        if (n > 0) root = pairUnion(at(elementPairs, 0));
     } else {
-        // Nodes just above the elements unite their slots; the rest unite their child nodes.
+        // Nodes just above the elements unite their slot pair; the rest unite their child nodes.
         for (std::int32_t j = rtreeFirstLeafParent(internalCount); j < internalCount; ++j) {
             const std::int32_t slot = rtreeFirstChild(j) - internalCount;
-            Box box;
-            if (slot < n) box = at(elementBoxes, slot);
-            if (slot + 1 < n) unite(box, at(elementBoxes, slot + 1));
-            at(nodeBoxes, j) = box;
+            const Box box = slot < n ? pairUnion(at(elementPairs, slot / 2)) : Box{};
+            setPairBox(at(nodePairs, j / 2), j % 2, box);
         }
-        root = rtreeFillUpperBoxes(nodeBoxes.data(), internalCount);
+        root = rtreeFillUpperBoxes(nodePairs.data(), internalCount);
     }
 
-    for (Box& box : elementBoxes)
-        box = rtreeElementBox(box);
+    for (std::int32_t s = 0; s < n; ++s) {
+        BoxPair& pair = at(elementPairs, s / 2);
+        setPairBox(pair, s % 2, rtreeElementBox(pairBox(pair, s % 2)));
+    }
 
     elements_ = std::move(elements);
     elements.clear();
-    elementBoxes_ = std::move(elementBoxes);
-    nodeBoxes_ = std::move(nodeBoxes);
+    elementPairs_ = std::move(elementPairs);
+    nodePairs_ = std::move(nodePairs);
     rootBox_ = root;
 }
 

@@ -99,12 +99,10 @@ void rtreeArrange(RTreeSplitRecord* records, std::int32_t n) {
     }
 }
 
-Box rtreeFillUpperBoxes(Box* nodeBoxes, std::int32_t internalCount) {
-    for (std::int32_t j = rtreeFirstLeafParent(internalCount) - 1; j >= 0; --j) {
-        const std::int32_t c = rtreeFirstChild(j);
-        nodeBoxes[j] = united(nodeBoxes[c], nodeBoxes[c + 1]);
-    }
-    return united(nodeBoxes[0], nodeBoxes[1]);
+Box rtreeFillUpperBoxes(BoxPair* nodePairs, std::int32_t internalCount) {
+    for (std::int32_t j = rtreeFirstLeafParent(internalCount) - 1; j >= 0; --j)
+        setPairBox(nodePairs[j / 2], j % 2, pairUnion(nodePairs[rtreeFirstChild(j) / 2]));
+    return pairUnion(nodePairs[0]);
 }
 
 Box rtreeElementBox(const Box& box) {

@@ -1,10 +1,10 @@
 // The module's instanced ray queries (InstanceSet -> InstanceTree -> RenderInstance -> ObjectQuery
 // -> PolygonTree) side by side with Embree 3's two-level instancing, single thread, on the same
 // scene and the same rays: build time, bytes per instance, coherent camera rays, incoherent
-// nearest-hit rays and any-hit rays, each with the ratio ours / Embree, and a cross-check that
-// both find the same hits at the same distances.
+// nearest-hit rays and any-hit rays, each with the ratio ours / Embree, ours with one and two
+// threads, and a cross-check that both find the same hits at the same distances.
 //
-//   embree_compare [instance counts...]     (default: 1000 100000 1000000)
+//   embree_compare [instance counts...]     (default: 1000 100000 1000000; --help for more)
 #include "bench/embree/embree_scene.h"
 #include "bench/embree/exact_referee.h"
 #include "bench/embree/instanced_scene.h"
@@ -17,6 +17,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +143,37 @@ double throughput(const std::vector<bench::BenchRay>& rays, int repeats, F trace
     return static_cast<double>(rays.size()) / best;
 }
 
+// Rays per second of `trace` over `rays` shared out to `threads` threads in equal blocks, by the
+// wall clock (the threads run side by side), best of `repeats` passes. The query objects are
+// immutable, as the renderer's threads share them.
+template <class F>
+double wallThroughput(const std::vector<bench::BenchRay>& rays, int threads, int repeats, F trace) {
+    double best = 1e300;
+    for (int r = 0; r < repeats; ++r) {
+        std::vector<std::thread> workers;
+        std::vector<long long> sinks(static_cast<std::size_t>(threads), 0);
+        const auto start = std::chrono::steady_clock::now();
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                const std::size_t begin =
+                    rays.size() * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
+                const std::size_t end = rays.size() * static_cast<std::size_t>(t + 1) /
+                                        static_cast<std::size_t>(threads);
+                long long sink = 0;
+                for (std::size_t i = begin; i < end; ++i)
+                    sink += trace(rays[i]) ? 1 : 0;
+                sinks[static_cast<std::size_t>(t)] = sink;
+            });
+        }
+        for (std::thread& w : workers)
+            w.join();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        best = std::min(best, seconds.count());
+        if (sinks[0] < 0) std::puts("");
+    }
+    return static_cast<double>(rays.size()) / best;
+}
+
 void printRow(const char* what, double ours, double embree, const char* unit) {
     std::printf("  %-28s %14.4g %14.4g %9.3f   %s\n", what, ours, embree, ours / embree, unit);
 }
@@ -200,16 +233,24 @@ int run(long long count) {
     std::printf("  %-28s %14s %14s %9s\n", "", "ours", "Embree", "ours/Embree");
     printRow("mesh build (once)", ourMeshBuild * 1e3, embreeMeshBuild * 1e3, "ms");
     printRow("instance build", ourBuild * 1e3, embreeBuild * 1e3, "ms");
-    printRow("bytes per instance (heap)", static_cast<double>(ourBytes) / count,
-             static_cast<double>(embreeBytes) / count, "bytes");
+    printRow("bytes per instance (heap)",
+             static_cast<double>(ourBytes) / static_cast<double>(count),
+             static_cast<double>(embreeBytes) / static_cast<double>(count), "bytes");
     std::printf("  (Embree's own memory monitor: %.1f bytes per instance)\n",
-                static_cast<double>(embreeDevice) / count);
+                static_cast<double>(embreeDevice) / static_cast<double>(count));
 
     const auto camera = bench::cameraRays(scene, 512, 512);
     // Fewer random rays for the largest scenes keep the whole run within a few minutes.
     const long long randomCount = count >= 1000000 ? 50000 : 200000;
     const auto incoherent = bench::randomRays(scene, randomCount, 1e14, 0xabcdef01ull);
     const auto shadow = bench::randomRays(scene, randomCount, 8.0, 0x13572468ull);
+    for (const auto* rays : {&camera, &incoherent, &shadow}) {
+        if (!bench::allFloatValues(*rays)) {
+            std::printf("  RAYS NOT ROUNDED: a ray component is not a float value, so the two "
+                        "tracers would not take the same rays\n");
+            return 1;
+        }
+    }
 
     auto oursNearest = [&](const bench::BenchRay& r) {
         varnix::RTreeObjectIntersect hit;
@@ -231,6 +272,20 @@ int run(long long count) {
     printRow("camera rays (nearest)", oc / 1e6, ec / 1e6, "Mrays/s");
     printRow("incoherent rays (nearest)", oi / 1e6, ei / 1e6, "Mrays/s");
     printRow("any-hit rays (far 8)", oa / 1e6, ea / 1e6, "Mrays/s");
+
+    // Ours with one and two threads on the same rays, by the wall clock: how query throughput
+    // scales across render threads (meaningful on an otherwise idle machine only).
+    std::printf("  %-28s %14s %14s %9s\n", "ours, wall clock", "1 thread", "2 threads", "2 / 1");
+    const auto scaling = [&](const char* what, const std::vector<bench::BenchRay>& rays,
+                             const auto& trace) {
+        const double one = wallThroughput(rays, 1, repeats, trace);
+        const double two = wallThroughput(rays, 2, repeats, trace);
+        std::printf("  %-28s %14.4g %14.4g %9.3f   Mrays/s\n", what, one / 1e6, two / 1e6,
+                    two / one);
+    };
+    scaling("camera rays (nearest)", camera, oursNearest);
+    scaling("incoherent rays (nearest)", incoherent, oursNearest);
+    scaling("any-hit rays (far 8)", shadow, oursAny);
 
     // Cross-check, ray by ray.
     int failures = 0;
@@ -269,12 +324,34 @@ int run(long long count) {
     return failures;
 }
 
+constexpr const char* usage =
+    "usage: embree_compare [COUNT...]\n"
+    "Traces one instanced scene (a sphere of 1,536 polygons placed COUNT times) with the module's\n"
+    "query stack and with Embree 3, single thread, on the same camera, incoherent and any-hit\n"
+    "rays: build time, heap bytes per instance, rays per second and the ratio ours / Embree, then\n"
+    "checks every ray against the other tracer (and an exact referee where they differ).\n"
+    "COUNT is a positive number of instances; default: 1000 100000 1000000.\n"
+    "Exit status: 0 when all rays agree, 1 when the check fails, 2 for a bad argument.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<long long> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoll(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        char* end = nullptr;
+        const long long count = std::strtoll(argv[i], &end, 10);
+        if (end == argv[i] || *end != '\0' || count <= 0) {
+            std::fprintf(stderr, "embree_compare: '%s' is not a positive instance count\n%s",
+                         argv[i], usage);
+            return 2;
+        }
+        counts.push_back(count);
+    }
     if (counts.empty()) counts = {1000, 100000, 1000000};
     std::printf("Instanced scene, single thread: the module's query stack vs Embree %d.%d.%d "
                 "(rtcIntersect1 / rtcOccluded1); times are thread CPU time\n",

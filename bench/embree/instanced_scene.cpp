@@ -1,5 +1,6 @@
 #include "bench/embree/instanced_scene.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -66,12 +67,34 @@ varnix::InstanceNode makeNode(double h, double p, double b, double scale, const 
     return node;
 }
 
-// Both tracers take the same ray: Embree reads floats, so the values are floats to begin with.
-void roundToFloat(BenchRay& r) {
+// The nearest float to `v`, as a double. Through a volatile float, which no optimisation may skip:
+// GCC 12's vectoriser dropped the plain conversion of direction y and z at -O3 (and of every
+// component with -march=native), so the two tracers were given different rays.
+double floatValue(double v) {
+    const volatile float f = static_cast<float>(v);
+    return f;
+}
+
+// The ray from origin o and direction d with every component rounded to the nearest float: both
+// tracers take the same ray, and Embree reads floats.
+BenchRay floatRay(const double o[3], const double d[3], double farDistance) {
+    BenchRay r{};
     for (int a = 0; a < 3; ++a) {
-        r.origin[a] = static_cast<float>(r.origin[a]);
-        r.direction[a] = static_cast<float>(r.direction[a]);
+        r.origin[a] = floatValue(o[a]);
+        r.direction[a] = floatValue(d[a]);
     }
+    r.farDistance = farDistance;
+    return r;
+}
+
+// A finite double is a float value when its mantissa has no bits beyond a float's 24 and its
+// exponent is within a float's normal range (the rays' components are never subnormal), or it is 0.
+bool isFloatValue(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    if ((bits << 1) == 0) return true; // +0 or -0
+    const auto exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    const std::uint64_t beyondFloat = (std::uint64_t{1} << 29) - 1;
+    return exponent >= -126 && exponent <= 127 && (bits & beyondFloat) == 0;
 }
 
 } // namespace
@@ -141,14 +164,13 @@ std::vector<BenchRay> cameraRays(const InstancedScene& scene, int width, int hei
     const double halfWidth = std::tan(0.5 * 40.0 * std::numbers::pi / 180.0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            BenchRay r{{0.0, 0.0, eyeZ}, {}, 1e14};
+            const double eye[3] = {0.0, 0.0, eyeZ};
             double d[3] = {halfWidth * ((x + 0.5) / width * 2.0 - 1.0),
                            halfWidth * ((y + 0.5) / height * 2.0 - 1.0), 1.0};
             const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            for (int a = 0; a < 3; ++a)
-                r.direction[a] = d[a] / len;
-            roundToFloat(r);
-            rays.push_back(r);
+            for (double& c : d)
+                c /= len;
+            rays.push_back(floatRay(eye, d, 1e14));
         }
     }
     return rays;
@@ -159,13 +181,20 @@ std::vector<BenchRay> randomRays(const InstancedScene& scene, std::int64_t count
     Random random(seed);
     std::vector<BenchRay> rays(static_cast<std::size_t>(count));
     for (BenchRay& r : rays) {
-        for (double& o : r.origin)
-            o = random.range(-scene.extent, scene.extent);
-        unitDirection(random, r.direction);
-        r.farDistance = farDistance;
-        roundToFloat(r);
+        double o[3], d[3];
+        for (double& c : o)
+            c = random.range(-scene.extent, scene.extent);
+        unitDirection(random, d);
+        r = floatRay(o, d, farDistance);
     }
     return rays;
+}
+
+bool allFloatValues(const std::vector<BenchRay>& rays) {
+    for (const BenchRay& r : rays)
+        for (int a = 0; a < 3; ++a)
+            if (!isFloatValue(r.origin[a]) || !isFloatValue(r.direction[a])) return false;
+    return true;
 }
 
 } // namespace bench

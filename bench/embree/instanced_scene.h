@@ -39,4 +39,9 @@ std::vector<BenchRay> cameraRays(const InstancedScene& scene, int width, int hei
 std::vector<BenchRay> randomRays(const InstancedScene& scene, std::int64_t count,
                                  double farDistance, std::uint64_t seed);
 
+// True when every origin and direction component of every ray is a float value (Embree reads
+// floats, so both tracers take the same ray only then). Decided on the bits, so that no
+// floating-point optimisation can change the answer.
+bool allFloatValues(const std::vector<BenchRay>& rays);
+
 } // namespace bench

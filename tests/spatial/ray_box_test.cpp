@@ -1,10 +1,14 @@
 #include "spatial/ray_box.h"
 
+#include "spatial/ray_box_wide.h"
+
 #include "tests/spatial/spatial_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -86,9 +90,14 @@ TEST(BoxTest, UnionWithEmptyBoxes) {
     EXPECT_EQ(b.component(3), 4.0f);
 }
 
-TEST(RayBoxTest, PairTestAgreesWithTwoSingleTests) {
-    // Random boxes and rays, plus the cases with their own rules: empty boxes, zero direction
-    // components with the origin on a face, flat boxes and infinite coordinates (NaN slabs).
+// Random boxes and rays, plus the cases with their own rules: empty boxes, zero direction
+// components with the origin on a face, flat boxes and infinite coordinates (NaN slabs).
+struct BoxesAndRays {
+    std::vector<Box> boxes;
+    std::vector<test::TestRay> rays;
+};
+
+BoxesAndRays boxesAndRays() {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> coordinate(-4.0f, 4.0f);
     std::vector<Box> boxes = {Box{}, makeBox(0, 0, 0, 1, 1, 1), makeBox(0, 0, 0, 1, 1, 0),
@@ -105,19 +114,47 @@ TEST(RayBoxTest, PairTestAgreesWithTwoSingleTests) {
         rays.push_back(makeTestRay(coordinate(rng), coordinate(rng), coordinate(rng),
                                    coordinate(rng), coordinate(rng), coordinate(rng),
                                    std::fabs(coordinate(rng)) * 2.0));
+    return {boxes, rays};
+}
+
+TEST(RayBoxTest, PairTestAgreesWithTwoSingleTests) {
+    const auto [boxes, rays] = boxesAndRays();
     for (const auto& ray : rays) {
         for (std::size_t b = 0; b + 1 < boxes.size(); ++b) {
-            const Box pair[2] = {boxes[b], boxes[(b * 7 + 3) % boxes.size()]};
+            const Box two[2] = {boxes[b], boxes[(b * 7 + 3) % boxes.size()]};
             double entries[2] = {-1.0, -1.0};
-            const int mask = rayHitsBoxPair(pair, ray.origin, ray.direction, ray.inverseDirection,
-                                            ray.farDistance, entries);
+            const int mask = rayHitsBoxPair(boxPair(two[0], two[1]), ray.origin, ray.direction,
+                                            ray.inverseDirection, ray.farDistance, entries);
             for (int k = 0; k < 2; ++k) {
                 double entry = -1.0;
-                const bool hit = rayHitsBox(pair[k], ray.origin, ray.direction,
-                                            ray.inverseDirection, ray.farDistance, entry);
+                const bool hit = rayHitsBox(two[k], ray.origin, ray.direction, ray.inverseDirection,
+                                            ray.farDistance, entry);
                 ASSERT_EQ(((mask >> k) & 1) != 0, hit) << "box " << b << " lane " << k;
                 if (hit) {
                     EXPECT_EQ(entries[k], entry);
+                }
+            }
+        }
+    }
+}
+
+TEST(RayBoxTest, QuadSlabsAreThoseOfTwoPairs) {
+    if (!wideBoxTests) GTEST_SKIP() << "this CPU has no AVX2";
+    const auto [boxes, rays] = boxesAndRays();
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (const auto& ray : rays) {
+        for (std::size_t b = 0; b + 3 < boxes.size(); ++b) {
+            const BoxPair pairs[2] = {boxPair(boxes[b], boxes[(b * 5 + 1) % boxes.size()]),
+                                      boxPair(boxes[(b * 7 + 3) % boxes.size()], boxes[b + 3])};
+            PairSlabs quad[2];
+            rayQuadSlabs(pairs, ray.origin, ray.direction, ray.inverseDirection, quad);
+            for (int p = 0; p < 2; ++p) {
+                PairSlabs pair;
+                rayPairSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, pair);
+                ASSERT_EQ(quad[p].missed, pair.missed) << "boxes from " << b << " pair " << p;
+                for (int k = 0; k < 2; ++k) {
+                    ASSERT_EQ(bits(quad[p].entry[k]), bits(pair.entry[k])) << "box " << b;
+                    ASSERT_EQ(bits(quad[p].exit[k]), bits(pair.exit[k])) << "box " << b;
                 }
             }
         }
