@@ -234,6 +234,7 @@ private:
             if (first && d.size() == 2 && d[0] == "PluginEnabled") {
                 p.enabled = in_.integer(d[1], 0, 1) != 0;
             } else {
+                if (p.savedData.empty()) p.dataLine = in_.lineNumber();
                 p.savedData.append(in_.line());
                 p.savedData.push_back('\n');
             }

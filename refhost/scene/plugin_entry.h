@@ -1,6 +1,7 @@
 // One plug-in handler attached to the scene or to an item, as the scene file lists it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace refhost {
@@ -13,6 +14,8 @@ struct PluginEntry {
     bool enabled = true;
     std::string savedData;    // the instance's text save-state lines as read from or written to
                               // the scene file, newline separated
+    std::size_t dataLine = 0; // the scene file's line of savedData's first line, for messages;
+                              // 0 when the entry was not read from a file
     void* instance = nullptr; // filled by the loader once the handler instance exists
 };
 

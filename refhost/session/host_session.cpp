@@ -22,6 +22,13 @@ void* contextOf(const std::string& className, ItemId item) {
     return nullptr;
 }
 
+// "line 57" of the scene file for line `dataLine` of an entry's data (1-based), or "line 3 of the
+// plug-in data" for an entry that was not read from a file.
+std::string dataPlace(const PluginEntry& entry, std::size_t dataLine) {
+    if (entry.dataLine == 0) return "line " + std::to_string(dataLine) + " of the plug-in data";
+    return "line " + std::to_string(entry.dataLine + dataLine - 1);
+}
+
 } // namespace
 
 int handlerVersion(std::string_view className) {
@@ -127,10 +134,17 @@ void HostSession::attach(ItemId item, std::size_t index, PluginEntry& entry) {
     } catch (const std::exception& e) {
         throw SessionError(where + ": " + e.what());
     }
+    // A fault in the text is refused before the module sees it (a broken block structure) or
+    // after it read it (a bad value): either way the command fails and nothing is applied, where
+    // the module alone would fall back to defaults without a word.
     TextLoadState state(entry.savedData);
-    if (LWError error = plugin.instance.load(state.state()))
-        throw SessionError(where + ": line " + std::to_string(state.line()) +
-                           " of the plug-in data: " + error);
+    const auto refuse = [&](std::size_t dataLine, const std::string& reason) {
+        throw SessionError(where + ": " + dataPlace(entry, dataLine) + ": " + reason);
+    };
+    if (const auto& fault = state.fault()) refuse(state.lineAt(fault->offset), fault->reason);
+    const LWError error = plugin.instance.load(state.state());
+    if (const auto& fault = state.fault()) refuse(state.lineAt(fault->offset), fault->reason);
+    if (error) refuse(state.line(), error);
     entry.instance = plugin.instance.get();
     plugins_.push_back(std::move(plugin));
 }
