@@ -1,6 +1,7 @@
 #include "cli/preview_command.h"
 
 #include "cli/command_errors.h"
+#include "cli/shared_options.h"
 
 #include <charconv>
 #include <cstdio>
@@ -27,6 +28,7 @@ struct PreviewArguments {
     std::string view = "camera";
     std::optional<int> frame;
     std::string size;
+    std::string content;
     bool selected = false;
 };
 
@@ -52,6 +54,7 @@ void run(const PreviewArguments& a, const std::string& modulePath) {
     refhost::SessionOptions session;
     session.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
     session.messageEcho = stderr; // the module's messages, as the host would show them
+    session.contentDirectory = a.content;
 
     refhost::PreviewOptions options;
     options.view = refhost::viewKindOf(a.view).value_or(refhost::ViewKind::Camera);
@@ -73,7 +76,8 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
         "preview", "Draw a scene's viewport with every instancer's preview into an SVG or PNG");
     preview->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
     preview->add_option("-o,--output", arguments->output, "The picture to write (.svg or .png)")
-        ->required();
+        ->required()
+        ->check(kOutputFileName);
     preview->add_option("--view", arguments->view, "camera (default), top, front or side")
         ->check(CLI::IsMember({"camera", "top", "front", "side"}));
     preview->add_option("--frame", arguments->frame, "The frame to show (default: the scene's)");
@@ -82,6 +86,7 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
                      "Picture size WIDTHxHEIGHT (default: the camera's frame size)")
         ->check(checkSize, "WIDTHxHEIGHT");
     preview->add_flag("--selected", arguments->selected, "Draw the instancers as selected");
+    addContentOption(*preview, arguments->content);
     preview->callback([arguments, &modulePath] {
         runSubcommand([&] { run(*arguments, modulePath); });
     });

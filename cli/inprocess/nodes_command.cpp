@@ -10,6 +10,7 @@
 #include "cli/inprocess/nodes_command.h"
 
 #include "cli/command_errors.h"
+#include "cli/shared_options.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,7 @@ struct NodesArguments {
     std::string scene;
     std::optional<int> frame;
     std::string format = "csv";
+    std::string content;
 };
 
 // One instancer's nodes, copied out of the module.
@@ -170,8 +172,9 @@ void run(const NodesArguments& a, const std::string& modulePath) {
     refhost::SessionOptions options;
     options.inProcessModule = &_mod_descrip;
     options.messageEcho = stderr; // the module's messages, as the host would show them
+    options.contentDirectory = a.content;
 
-    refhost::HostSession session(refhost::loadLws(a.scene), a.scene, options);
+    refhost::HostSession session(refhost::loadScene(a.scene, options), a.scene, options);
     session.attachInstances();
     moveToFrame(session, a.frame);
     const std::vector<InstancerNodes> all = collectNodes(session);
@@ -194,6 +197,7 @@ void addNodesCommand(CLI::App& app, const std::string& modulePath) {
     nodes->add_option("--frame", arguments->frame, "The frame (default: the scene's)");
     nodes->add_option("--format", arguments->format, "csv (default, with a header line) or json")
         ->check(CLI::IsMember({"csv", "json"}));
+    addContentOption(*nodes, arguments->content);
     nodes->callback([arguments, &modulePath] {
         runSubcommand([&] { run(*arguments, modulePath); });
     });

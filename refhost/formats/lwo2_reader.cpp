@@ -1,10 +1,9 @@
 #include "refhost/formats/lwo2_reader.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "refhost/formats/byte_cursor.h"
+#include "refhost/formats/file_input.h"
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/lwo2_surface.h"
 #include "refhost/scene/four_cc.h"
@@ -253,15 +252,9 @@ ObjectMesh readLwo2(std::span<const std::uint8_t> data, const std::string& file)
 }
 
 ObjectMesh loadLwo2(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw FormatError(path.string(), "", "is a folder, not an object file");
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw FormatError(path.string(), "", "cannot open the object file");
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(f)),
-                                   std::istreambuf_iterator<char>());
-    if (f.bad()) throw FormatError(path.string(), "", "cannot read the object file");
-    return readLwo2(data, path.string());
+    const std::string bytes = readInputFile(path, kMaxObjectFileBytes, "object file");
+    return readLwo2(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    path.string());
 }
 
 } // namespace refhost

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <numbers>
 #include <set>
 
+#include "refhost/formats/file_input.h"
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/lwo2_reader.h"
 #include "refhost/formats/lws_clip_map.h"
@@ -535,52 +534,10 @@ private:
     std::set<ItemId> explicitParent_;
 };
 
-bool isAbsolute(const std::string& p) {
-    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-    std::size_t colon = p.find(':');
-    std::size_t slash = p.find_first_of("/\\");
-    return colon != std::string::npos && (slash == std::string::npos || colon < slash);
-}
-
 } // namespace
 
-ContentDirectoryLoader::ContentDirectoryLoader(std::filesystem::path sceneFolder) {
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::weakly_canonical(
-        sceneFolder.empty() ? std::filesystem::path(".") : sceneFolder, ec);
-    if (ec) folder = sceneFolder;
-    for (;;) {
-        folders_.push_back(folder);
-        std::filesystem::path up = folder.parent_path();
-        if (up.empty() || up == folder) break;
-        folder = up;
-    }
-}
-
 std::filesystem::path ContentDirectoryLoader::resolve(const std::string& scenePath) const {
-    std::string rel = scenePath;
-    for (char& c : rel)
-        if (c == '\\') c = '/';
-    if (isAbsolute(scenePath)) {
-        std::size_t cut = rel.find_last_of("/:");
-        rel = cut == std::string::npos ? rel : rel.substr(cut + 1);
-    }
-    std::filesystem::path relPath(rel);
-    for (const auto& part : relPath)
-        if (part == "..")
-            throw FormatError(scenePath, "",
-                              "object paths may not leave the content directory ('..')");
-    if (rel.empty()) throw FormatError(scenePath, "", "empty object path");
-    for (const auto& folder : folders_) {
-        std::error_code ec;
-        std::filesystem::path candidate = folder / relPath;
-        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
-        std::filesystem::path real = std::filesystem::weakly_canonical(candidate, ec);
-        if (ec) continue;
-        auto [f, r] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
-        if (f == folder.end()) return real; // inside the content directory
-    }
-    throw FormatError(scenePath, "", "no such object file in the scene's folder or its parents");
+    return content_.resolve(scenePath, "object file");
 }
 
 std::shared_ptr<ObjectMesh> ContentDirectoryLoader::operator()(const std::string& scenePath) const {
@@ -592,14 +549,12 @@ Scene readLws(std::string_view text, const std::string& file, const ObjectLoader
 }
 
 Scene loadLws(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw FormatError(path.string(), "", "is a folder, not a scene file");
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw FormatError(path.string(), "", "cannot open the scene file");
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) throw FormatError(path.string(), "", "cannot read the scene file");
-    ContentDirectoryLoader loader(path.parent_path());
+    return loadLws(path, ContentDirectory::forScene(path));
+}
+
+Scene loadLws(const std::filesystem::path& path, const ContentDirectory& content) {
+    const std::string text = readInputFile(path, kMaxSceneFileBytes, "scene file");
+    ContentDirectoryLoader loader(content);
     return readLws(text, path.string(), std::ref(loader));
 }
 

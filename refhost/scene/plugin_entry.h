@@ -14,9 +14,9 @@ struct PluginEntry {
     bool enabled = true;
     std::string savedData;    // the instance's text save-state lines as read from or written to
                               // the scene file, newline separated
+    void* instance = nullptr; // filled by the loader once the handler instance exists
     std::size_t dataLine = 0; // the scene file's line of savedData's first line, for messages;
                               // 0 when the entry was not read from a file
-    void* instance = nullptr; // filled by the loader once the handler instance exists
 };
 
 } // namespace refhost

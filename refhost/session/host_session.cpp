@@ -4,6 +4,7 @@
 
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwtypes.h"
+#include "refhost/formats/lws_reader.h"
 #include "refhost/loader/loader_error.h"
 #include "refhost/session/item_label.h"
 #include "refhost/session/session_error.h"
@@ -31,6 +32,16 @@ std::string dataPlace(const PluginEntry& entry, std::size_t dataLine) {
 
 } // namespace
 
+ContentDirectory contentDirectoryOf(const SessionOptions& options,
+                                    const std::filesystem::path& scene) {
+    return options.contentDirectory.empty() ? ContentDirectory::forScene(scene)
+                                            : ContentDirectory::at(options.contentDirectory);
+}
+
+Scene loadScene(const std::filesystem::path& scene, const SessionOptions& options) {
+    return loadLws(scene, contentDirectoryOf(options, scene));
+}
+
 int handlerVersion(std::string_view className) {
     if (className == LWCUSTOMOBJ_HCLASS) return LWCUSTOMOBJ_VERSION;
     if (className == LWVOLUMETRIC_HCLASS) return LWVOLUMETRIC_VERSION;
@@ -43,6 +54,7 @@ HostSession::HostSession(Scene scene, std::string sceneFile, const SessionOption
     : sceneFile_(std::move(sceneFile)), scene_(std::move(scene)), host_(scene_, options.mode) {
     messages_.setEcho(options.messageEcho);
     host_.setSceneFile(sceneFile_);
+    host_.setContentDirectory(options.contentDirectory);
     try {
         if (options.inProcessModule != nullptr)
             library_ = std::make_unique<ModuleLibrary>(ModuleLibrary::inProcess(

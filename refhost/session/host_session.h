@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "refhost/core/host_mode.h"
+#include "refhost/formats/content_directory.h"
 #include "refhost/loader/handler_server.h"
 #include "refhost/loader/module_library.h"
 #include "refhost/messages/instance_update_log.h"
@@ -40,7 +42,16 @@ struct SessionOptions {
     const ModuleDescriptor* inProcessModule = nullptr;
     HostMode mode = HostMode::Layout; // how the host presents itself
     std::FILE* messageEcho = nullptr; // where the module's messages are echoed; null: kept only
+    // Where the scene's objects and images are looked up (`--content`); empty: the scene file's
+    // folder and its parent (ContentDirectory::forScene).
+    std::filesystem::path contentDirectory;
 };
+
+// The content directory `options` give for the scene file `scene`.
+ContentDirectory contentDirectoryOf(const SessionOptions& options,
+                                    const std::filesystem::path& scene);
+// Reads the scene file with its objects looked up in that content directory (loadLws).
+Scene loadScene(const std::filesystem::path& scene, const SessionOptions& options);
 
 // One plug-in entry of the scene served by the module, with its live instance.
 struct AttachedPlugin {

@@ -89,7 +89,7 @@ void previewScene(const std::filesystem::path& scene, const std::filesystem::pat
     if (extension != ".svg" && extension != ".png")
         throw FormatError(output.string(), "",
                           "unknown picture type \"" + extension + "\" (use .svg or .png)");
-    HostSession session(loadLws(scene), scene.string(), sessionOptions);
+    HostSession session(loadScene(scene, sessionOptions), scene.string(), sessionOptions);
     session.attachInstances();
     writeViewportImage(previewImage(session, options), output);
 }

@@ -414,8 +414,9 @@ TEST(LwsBadInput, EveryTruncationReadsOrFails) {
     }
 }
 
-// Files on disk: objects are found in the scene's folder or one of its parents, never through
-// "..", and a broken object file is reported with the scene line and the object's own place.
+// Files on disk, in the host's content/Scenes layout: objects are found in the scene's folder or
+// its parent, never through "..", and a broken object file is reported with the scene line and the
+// object's own place. (Confinement to the content directory: content_directory_test.cpp.)
 class LwsContentDirectory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -424,14 +425,14 @@ protected:
                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Objects");
-        std::filesystem::create_directories(root_ / "Scenes" / "Shots");
+        std::filesystem::create_directories(root_ / "Scenes");
         saveLwo2(unitCube(), root_ / "Objects" / "cube.lwo");
         std::ofstream(root_ / "Objects" / "broken.lwo") << "FORM garbage";
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::filesystem::path scene(const std::string& objectLine) {
-        std::filesystem::path p = root_ / "Scenes" / "Shots" / "shot.lws";
+        std::filesystem::path p = root_ / "Scenes" / "shot.lws";
         std::ofstream(p) << "LWSC\n5\n\n" << objectLine << "\n";
         return p;
     }
@@ -439,7 +440,7 @@ protected:
     std::filesystem::path root_;
 };
 
-TEST_F(LwsContentDirectory, RelativePathsSearchParentFolders) {
+TEST_F(LwsContentDirectory, RelativePathsSearchTheSceneFolderThenItsParent) {
     Scene s = loadLws(scene("LoadObjectLayer 1 10000000 Objects/cube.lwo"));
     ASSERT_TRUE(s.item(0x10000000)->object.mesh);
     EXPECT_EQ(s.item(0x10000000)->object.mesh->layers[0].points.size(), 8u);
