@@ -501,25 +501,46 @@ private:
     // --- Hierarchy -----------------------------------------------------------------------
 
     void resolveParents() {
+        // Explicit parents, then the layers' own hierarchy, each in one batch linear in the number
+        // of items: a deep chain of ParentItem lines must not cost one walk up per line.
+        std::vector<ParentLink> links;
+        std::vector<const PendingParent*> linked; // the statement of each link
+        const PendingParent* unknown = nullptr;
         for (const PendingParent& p : parents_) {
             auto it = ids_.find(p.fileParent);
-            if (it == ids_.end())
-                in_.failAt(p.line, "parent " + hex(p.fileParent) + " names no item of this scene");
-            if (!scene_.setParent(p.child, it->second))
-                in_.failAt(p.line, "parent " + hex(p.fileParent) + " would make a parent cycle");
+            if (it == ids_.end()) {
+                if (!unknown) unknown = &p;
+                continue;
+            }
+            links.push_back({p.child, it->second});
+            linked.push_back(&p);
             explicitParent_.insert(p.child);
         }
-        // Layers of one object file keep their hierarchy when the scene does not say otherwise.
+        // The first fault in file order, as a reader going line by line would meet it.
+        const std::vector<std::size_t> cycles = scene_.setParents(links);
+        const PendingParent* cycle = cycles.empty() ? nullptr : linked[cycles.front()];
+        if (unknown && (!cycle || unknown->line < cycle->line))
+            in_.failAt(unknown->line,
+                       "parent " + hex(unknown->fileParent) + " names no item of this scene");
+        if (cycle)
+            in_.failAt(cycle->line,
+                       "parent " + hex(cycle->fileParent) + " would make a parent cycle");
+
+        // Layers of one object file keep their hierarchy when the scene does not say otherwise; a
+        // layer parent that would close a cycle is left out.
+        std::map<std::pair<const ObjectMesh*, int>, ItemId> layerItems; // the first item showing it
+        for (const auto& obj : scene_.items(ItemType::Object))
+            if (obj->object.mesh)
+                layerItems.try_emplace({obj->object.mesh.get(), obj->object.layer}, obj->id);
+        std::vector<ParentLink> layerLinks;
         for (const auto& obj : scene_.items(ItemType::Object)) {
             if (explicitParent_.count(obj->id) || !obj->object.mesh) continue;
             const MeshLayer* l = obj->object.mesh->layer(obj->object.layer);
             if (!l || l->parent < 0) continue;
-            for (const auto& other : scene_.items(ItemType::Object))
-                if (other->object.mesh == obj->object.mesh && other->object.layer == l->parent) {
-                    scene_.setParent(obj->id, other->id); // refused (no change) on a cycle
-                    break;
-                }
+            auto parent = layerItems.find({obj->object.mesh.get(), l->parent});
+            if (parent != layerItems.end()) layerLinks.push_back({obj->id, parent->second});
         }
+        scene_.setParents(layerLinks);
     }
 
     LwsLines in_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -295,6 +297,27 @@ TEST(LwsRead, Version3ScenesNumberItemsInLoadOrder) {
     EXPECT_EQ(s.item(0x30000000)->parent, ItemId{0x20000000});
 }
 
+// A 100,000-deep parent chain (about 5 MB) loads with every parent in place: the reader sets the
+// hierarchy in one batch, not with one walk up the chain per ParentItem line.
+TEST(LwsRead, AHundredThousandDeepChainLoads) {
+    constexpr std::uint32_t kDepth = 100000;
+    std::string text = "LWSC\n5\n\n";
+    char line[64];
+    for (std::uint32_t i = 0; i < kDepth; ++i) {
+        std::snprintf(line, sizeof line, "AddNullObject %08X N%u\n", 0x10000000u + i, i);
+        text += line;
+        if (i == 0) continue;
+        std::snprintf(line, sizeof line, "ParentItem %08X\n", 0x10000000u + i - 1);
+        text += line;
+    }
+    MemoryObjects objs = objects();
+    const Scene s = readLws(text, "chain.lws", std::ref(objs));
+    std::uint32_t depth = 0;
+    for (ItemId p = s.parentOf(0x10000000u + kDepth - 1); p != kNullItem; p = s.parentOf(p))
+        ++depth;
+    EXPECT_EQ(depth, kDepth - 1);
+}
+
 TEST(LwsRead, ObjectFileLayersBecomeItemsWithTheirHierarchy) {
     Scene s;
     std::vector<ItemId> ids =
@@ -360,6 +383,10 @@ const BadScene kBadScenes[] = {
     {"parent cycle",
      "LWSC\n5\nAddNullObject 10000000 A\nParentItem 10000001\nAddNullObject 10000001 B\n"
      "ParentItem 10000000\n",
+     6, "parent cycle"},
+    {"cycle before an unknown parent",
+     "LWSC\n5\nAddNullObject 10000000 A\nParentItem 10000001\nAddNullObject 10000001 B\n"
+     "ParentItem 10000000\nAddNullObject 10000002 C\nParentItem 10000009\n",
      6, "parent cycle"},
     {"duplicate id", "LWSC\n5\nAddNullObject 10000000 A\nAddNullObject 10000000 B\n", 4,
      "used twice"},
