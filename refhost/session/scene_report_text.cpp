@@ -1,17 +1,18 @@
-#include <cstdio>
+#include "refhost/session/scene_report_text.h"
+
+#include <locale>
 #include <numbers>
 #include <sstream>
 
-#include "refhost/session/scene_report_text.h"
+#include "refhost/formats/number_text.h"
 
 namespace refhost {
 namespace {
 
-// Shortest readable spelling: up to 6 significant digits ("1", "0.25", "-2.37487").
+// Shortest readable spelling: up to 6 significant digits ("1", "0.25", "-2.37487"), the same
+// under any locale.
 std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value == 0.0 ? 0.0 : value);
-    return text;
+    return formatSignificant(value == 0.0 ? 0.0 : value, 6);
 }
 
 std::string vec(const Vec3& v) {
@@ -89,6 +90,7 @@ void writeItem(std::ostream& out, const SceneReport& report, const ItemReport& i
 
 std::string formatSceneReportText(const SceneReport& report) {
     std::ostringstream out;
+    out.imbue(std::locale::classic()); // integers without a locale's digit grouping
     out << "Scene " << report.file << "\n";
     out << "  Frames " << report.firstFrame << " to " << report.lastFrame << " step "
         << report.frameStep << ", current frame " << report.currentFrame << ", "

@@ -11,6 +11,7 @@
 #include "framework/host/lwcustobj.h"
 #include "refhost/formats/file_output.h"
 #include "refhost/formats/format_error.h"
+#include "refhost/formats/number_text.h"
 
 namespace refhost {
 
@@ -27,10 +28,9 @@ std::string svgColor(const Rgba& c) {
     return text;
 }
 
+// Pixel coordinates to a hundredth of a pixel, the same under any locale.
 std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", std::isfinite(value) ? value : 0.0);
-    return text;
+    return formatFixed(std::isfinite(value) ? value : 0.0, 2);
 }
 
 const char* dashArray(LinePattern pattern) {

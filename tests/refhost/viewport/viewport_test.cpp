@@ -12,6 +12,7 @@
 #include <string>
 
 #include "refhost/scene/scene_builder.h"
+#include "tests/support/comma_locale.h"
 
 namespace refhost {
 namespace {
@@ -142,6 +143,20 @@ TEST(ViewportImage, DottedLinesRenderDottedAndSolidLinesSolid) {
     EXPECT_NE(svg.find("y1=\"2.50\" x2=\"33.50\" y2=\"2.50\" stroke=\"#ffffff\" "
                        "stroke-dasharray=\"2 2\""),
               std::string::npos);
+}
+
+TEST(ViewportImage, SvgNumbersIgnoreACommaLocale) {
+    test::CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.reason();
+    ViewportImage image;
+    image.width = 1500;
+    image.lines.push_back({2.5, 1.25, 1234.75, 1.5, {1, 1, 1, 0.5f}, LinePattern::Solid});
+    const std::string svg = svgDocument(image);
+    EXPECT_NE(svg.find("width=\"1500\""), std::string::npos);
+    EXPECT_NE(svg.find("x1=\"2.50\" y1=\"1.25\" x2=\"1234.75\" y2=\"1.50\""), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("stroke-opacity=\"0.50\""), std::string::npos);
+    EXPECT_EQ(svg.find(','), std::string::npos);
 }
 
 TEST(ViewportImage, LinesFarOutsideThePictureAreClippedNotWalked) {
