@@ -10,28 +10,30 @@
 #include "cli/inprocess/nodes_command.h"
 
 #include "cli/command_errors.h"
+#include "cli/inprocess/node_writer.h"
 #include "cli/shared_options.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "distribution/build_nodes.h"
 #include "distribution/instance_lists.h"
 #include "framework/host/lwhandler.h"
+#include "framework/host/lwprtcl.h"
 #include "framework/lwp_plugin.h"
 #include "framework/module_descriptor.h"
 #include "framework/plugin_exception.h"
 #include "instancer/ostrel_instance_object.h"
-#include "refhost/formats/lws_reader.h"
+#include "refhost/services/service_host.h"
 #include "refhost/session/host_session.h"
 #include "refhost/session/item_label.h"
 
@@ -45,85 +47,6 @@ struct NodesArguments {
     std::string format = "csv";
     std::string content;
 };
-
-// One instancer's nodes, copied out of the module.
-struct InstancerNodes {
-    refhost::ItemId item = refhost::kNullItem;
-    varnix::InstanceLists lists;
-};
-
-// `value` with `digits` significant digits; "nan" or "inf" when not finite.
-std::string number(double value, int digits) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : "inf";
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
-}
-
-std::string hexValue(std::uintptr_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// Matrices as floats (9 significant digits round-trip a float), the random value as a double
-// (17 digits round-trip a double).
-constexpr int kMatrixDigits = 9;
-constexpr int kRandomDigits = 17;
-
-void writeCsv(const std::vector<InstancerNodes>& all, std::ostream& out) {
-    out << "item,node,representative,sourceId,random";
-    for (const char* name : {"toWorld", "toLocal"})
-        for (int i = 0; i < 12; ++i)
-            out << ',' << name << i;
-    out << '\n';
-    for (const InstancerNodes& instancer : all) {
-        const std::string item = refhost::formatItemId(instancer.item);
-        for (std::size_t k = 0; k < instancer.lists.size(); ++k) {
-            const varnix::InstanceNode& node = instancer.lists.nodes[k];
-            out << item << ',' << k << ',' << instancer.lists.representativeIndex[k] << ','
-                << hexValue(instancer.lists.sourceId[k]) << ','
-                << number(node.random, kRandomDigits);
-            for (float v : node.toWorld)
-                out << ',' << number(v, kMatrixDigits);
-            for (float v : node.toLocal)
-                out << ',' << number(v, kMatrixDigits);
-            out << '\n';
-        }
-    }
-}
-
-// A float matrix entry or random value as JSON: a number, or null when not finite.
-nlohmann::ordered_json jsonNumber(double value) {
-    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json jsonMatrix(const float (&m)[12]) {
-    nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    for (float v : m)
-        values.push_back(jsonNumber(v));
-    return values;
-}
-
-// An array of objects; IDs are strings, since a pointer-sized source ID need not fit a JSON
-// number's exact range.
-void writeJson(const std::vector<InstancerNodes>& all, std::ostream& out) {
-    nlohmann::ordered_json nodes = nlohmann::ordered_json::array();
-    for (const InstancerNodes& instancer : all) {
-        const std::string item = refhost::formatItemId(instancer.item);
-        for (std::size_t k = 0; k < instancer.lists.size(); ++k) {
-            const varnix::InstanceNode& node = instancer.lists.nodes[k];
-            nodes.push_back({{"item", item},
-                             {"node", k},
-                             {"representative", instancer.lists.representativeIndex[k]},
-                             {"sourceId", hexValue(instancer.lists.sourceId[k])},
-                             {"random", jsonNumber(node.random)},
-                             {"toWorld", jsonMatrix(node.toWorld)},
-                             {"toLocal", jsonMatrix(node.toLocal)}});
-        }
-    }
-    out << nodes.dump(2) << '\n';
-}
 
 refhost::ItemId itemIdOf(LWItemID item) {
     return static_cast<refhost::ItemId>(reinterpret_cast<std::uintptr_t>(item));
@@ -142,26 +65,64 @@ void moveToFrame(refhost::HostSession& session, std::optional<int> frame) {
     }
 }
 
-// The instancers of the session's enabled custom object entries, in attach order. Entries that
-// the scene disables are neither shown nor rendered by the host, so they have no instances.
-std::vector<InstancerNodes> collectNodes(refhost::HostSession& session) {
-    std::vector<InstancerNodes> all;
+// Instances delivered per batch: memory holds one batch of one instancer, whatever the count.
+constexpr std::size_t kBatchSize = 65536;
+
+// How an instance's source prints. The module keeps a particle's source as the address of the
+// item's particle system list plus the particle's ID; the address differs from run to run, so the
+// ID alone is printed. Every other source (item, point or polygon handle) is the host's own
+// stable number and prints as it is.
+std::function<std::string(varnix::SourceId)> sourceSpelling(LWItemID item) {
+    const auto* particles = static_cast<const LWPSysFuncs*>(
+        refhost::ServiceHost::globalFunc()(LWPSYSFUNCS_GLOBAL, GFUSE_TRANSIENT));
+    LWPSysID* systems = particles && particles->getPSys ? particles->getPSys(item) : nullptr;
+    const auto base = reinterpret_cast<varnix::SourceId>(systems);
+    return [base](varnix::SourceId source) {
+        constexpr varnix::SourceId kIdRange = varnix::SourceId{1} << 32;
+        if (base != 0 && source >= base && source - base < kIdRange)
+            return hexSource(source - base);
+        return hexSource(source);
+    };
+}
+
+// Every instance of the session's enabled custom object entries, in attach order, written as it
+// is built. Entries that the scene disables are neither shown nor rendered by the host, so they
+// have no instances.
+void writeNodes(refhost::HostSession& session, NodeWriter& writer) {
     for (const refhost::AttachedPlugin& plugin : session.plugins()) {
         if (plugin.className != LWCUSTOMOBJ_HCLASS || !session.entryOf(plugin).enabled) continue;
         // The session created this instance through the module's own create, which makes an
         // OstrelInstanceObject for every custom object of this module.
         const auto* instancer = static_cast<const varnix::OstrelInstanceObject*>(
             static_cast<const varnix::LWPPlugin*>(plugin.instance.get()));
-        InstancerNodes& nodes = all.emplace_back();
-        nodes.item = itemIdOf(instancer->item);
+        const refhost::ItemId item = itemIdOf(instancer->item);
+        const std::string itemText = refhost::formatItemId(item);
+        const auto source = sourceSpelling(instancer->item);
+        std::size_t written = 0;
         try {
-            instancer->buildNodes(nodes.lists);
+            varnix::buildNodesInBatches(
+                *instancer, varnix::DistributionHost::fromServices(), kBatchSize,
+                [&](const varnix::InstanceLists& batch) {
+                    NodeRow row;
+                    row.item = itemText;
+                    for (std::size_t k = 0; k < batch.size(); ++k) {
+                        const varnix::InstanceNode& node = batch.nodes[k];
+                        row.node = written++;
+                        row.representative = batch.representativeIndex[k];
+                        row.source = source(batch.sourceId[k]);
+                        row.random = node.random;
+                        std::copy(std::begin(node.toWorld), std::end(node.toWorld),
+                                  row.toWorld.begin());
+                        std::copy(std::begin(node.toLocal), std::end(node.toLocal),
+                                  row.toLocal.begin());
+                        writer.write(row);
+                    }
+                });
         } catch (const varnix::PluginException& e) {
-            throw std::runtime_error(session.place(nodes.item, LWCUSTOMOBJ_HCLASS, "Varnix") +
+            throw std::runtime_error(session.place(item, LWCUSTOMOBJ_HCLASS, "Varnix") +
                                      ": building the instances failed: " + e.message());
         }
     }
-    return all;
 }
 
 void run(const NodesArguments& a, const std::string& modulePath) {
@@ -177,12 +138,10 @@ void run(const NodesArguments& a, const std::string& modulePath) {
     refhost::HostSession session(refhost::loadScene(a.scene, options), a.scene, options);
     session.attachInstances();
     moveToFrame(session, a.frame);
-    const std::vector<InstancerNodes> all = collectNodes(session);
-    if (a.format == "json")
-        writeJson(all, std::cout);
-    else
-        writeCsv(all, std::cout);
-    std::cout.flush();
+    NodeWriter writer(a.format == "json" ? NodeWriter::Format::Json : NodeWriter::Format::Csv,
+                      std::cout);
+    writeNodes(session, writer);
+    writer.finish();
 }
 
 } // namespace
