@@ -6,8 +6,10 @@
 #include "framework/host/lwtypes.h"
 #include "refhost/formats/lws_reader.h"
 #include "refhost/loader/loader_error.h"
+#include "refhost/session/instancer_settings.h"
 #include "refhost/session/item_label.h"
 #include "refhost/session/session_error.h"
+#include "refhost/session/setting_substitutes.h"
 #include "refhost/state/text_load_state.h"
 #include "refhost/state/text_save_state.h"
 
@@ -159,6 +161,22 @@ void HostSession::attach(ItemId item, std::size_t index, PluginEntry& entry) {
     if (error) refuse(state.line(), error);
     entry.instance = plugin.instance.get();
     plugins_.push_back(std::move(plugin));
+    warnOfSubstitutes(plugins_.back());
+}
+
+void HostSession::warnOfSubstitutes(AttachedPlugin& plugin) {
+    if (plugin.className != kInstancerServerClass || plugin.serverName != kVarnixServerName) return;
+    const std::string where = place(plugin.item, plugin.className, plugin.serverName);
+    InstancerSettings stored;
+    try {
+        stored = decodeInstancerSettings(savedText(plugin));
+    } catch (const SessionError& e) {
+        throw SessionError(where + ": the loaded settings cannot be read back: " + e.what());
+    }
+    for (const SettingSubstitute& s : settingSubstitutes(stored)) {
+        const std::string line = where + ": " + s.describe();
+        messages_.record(MessageKind::Warning, nullptr, line.c_str(), nullptr);
+    }
 }
 
 void HostSession::attachInstances() {

@@ -96,7 +96,8 @@ public:
     // objects get the item ID as context), loads it from the entry's saved text through the text
     // load state and records the instance in the entry. Other entries are left alone. A refused
     // create or a load that returns an error throws SessionError naming the scene file, the item
-    // and the plug-in; instances made before stay attached. Runs once per session.
+    // and the plug-in; instances made before stay attached. A Varnix instancer holding settings
+    // the module does not use as stored gets one warning per setting. Runs once per session.
     void attachInstances();
 
     // Each instance saves through the text save state into its entry's saved text. An error
@@ -126,6 +127,10 @@ public:
 private:
     std::vector<PluginEntry>* entriesOf(ItemId item);
     void attach(ItemId item, std::size_t index, PluginEntry& entry);
+    // A host warning (through messages()) for every setting of a Varnix instancer that the module
+    // does not use as loaded (setting_substitutes.h), naming the place, the setting, the value and
+    // the value used instead.
+    void warnOfSubstitutes(AttachedPlugin& plugin);
 
     std::string sceneFile_;
     Scene scene_;

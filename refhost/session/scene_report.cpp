@@ -71,7 +71,7 @@ MotionSummary motionOf(const Scene& scene, const Item& item, SampleTimes& sample
 
 PluginReport pluginOf(HostSession& session, ItemId item, std::size_t index,
                       const PluginEntry& entry) {
-    PluginReport report{entry.className, entry.serverName, entry.enabled, false, {}, {}};
+    PluginReport report{entry.className, entry.serverName, entry.enabled, false, {}, {}, {}};
     AttachedPlugin* found = session.find(item, index);
     if (!found) return report;
     AttachedPlugin& plugin = *found;
@@ -80,7 +80,9 @@ PluginReport pluginOf(HostSession& session, ItemId item, std::size_t index,
     if (entry.className == kInstancerServerClass && entry.serverName == kVarnixServerName) {
         const std::string text = session.savedText(plugin);
         try {
-            report.instancer = decodeInstancerSettings(text);
+            const InstancerSettings stored = decodeInstancerSettings(text);
+            report.instancer = settingsInUse(stored);
+            report.substitutes = settingSubstitutes(stored);
         } catch (const SessionError& e) {
             throw SessionError(session.place(item, entry.className, entry.serverName) +
                                ": the saved settings cannot be read: " + e.what());
