@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "refhost/session/module_path.h"
@@ -18,9 +19,7 @@ namespace cli {
 
 namespace {
 
-// Largest picture side we accept, in pixels: enough for any screen, small enough that a typo
-// cannot ask for gigabytes.
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = refhost::kMaxPreviewSide;
 
 struct PreviewArguments {
     std::string scene;
@@ -75,7 +74,11 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
     CLI::App* preview = app.add_subcommand(
         "preview", "Draw a scene's viewport with every instancer's preview into an SVG or PNG");
     preview->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
-    preview->add_option("-o,--output", arguments->output, "The picture to write (.svg or .png)")
+    preview
+        ->add_option("-o,--output", arguments->output,
+                     "The picture to write: .png, or .svg with at most " +
+                         std::to_string(refhost::VectorCanvas::kDefaultLimit) +
+                         " lines, points and texts")
         ->required()
         ->check(kOutputFileName);
     preview->add_option("--view", arguments->view, "camera (default), top, front or side")
@@ -87,9 +90,8 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
         ->check(checkSize, "WIDTHxHEIGHT");
     preview->add_flag("--selected", arguments->selected, "Draw the instancers as selected");
     addContentOption(*preview, arguments->content);
-    preview->callback([arguments, &modulePath] {
-        runSubcommand([&] { run(*arguments, modulePath); });
-    });
+    preview->callback(
+        [arguments, &modulePath] { runSubcommand([&] { run(*arguments, modulePath); }); });
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 // The reference host's viewport: projections, the recording access in world and object space,
 // and dotted against solid lines in both picture forms.
 #include "refhost/viewport/draw_recorder.h"
+#include "refhost/viewport/picture_canvas.h"
 #include "refhost/viewport/view_projection.h"
 #include "refhost/viewport/viewport_drawing.h"
 #include "refhost/viewport/viewport_image.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 
 #include "refhost/scene/scene_builder.h"
@@ -157,6 +159,21 @@ TEST(ViewportImage, SvgNumbersIgnoreACommaLocale) {
         << svg;
     EXPECT_NE(svg.find("stroke-opacity=\"0.50\""), std::string::npos);
     EXPECT_EQ(svg.find(','), std::string::npos);
+}
+
+// An SVG keeps its lines, so it has a stated limit: past it the picture fails at once.
+TEST(VectorCanvas, RefusesElementsPastItsLimit) {
+    VectorCanvas picture(10, 10, 2);
+    picture.line({0, 0, 1, 1, {1, 1, 1, 1}, LinePattern::Solid});
+    picture.point({1, 1, {1, 1, 1, 1}});
+    try {
+        picture.text({1, 1, "third", {1, 1, 1, 1}});
+        ADD_FAILURE() << "a third element was kept";
+    } catch (const std::length_error& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 2 lines, points and texts"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(picture.image().lines.size() + picture.image().points.size(), 2u);
 }
 
 TEST(ViewportImage, LinesFarOutsideThePictureAreClippedNotWalked) {
