@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "refhost/formats/format_error.h"
+#include "refhost/formats/out_of_memory.h"
 
 namespace refhost {
 
@@ -65,9 +66,8 @@ std::string readInputFile(const std::filesystem::path& path, std::uintmax_t limi
     std::string bytes;
     try {
         bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc& e) {
-        fail(path, "out of memory holding the " + std::string(kind) + "'s " +
-                       std::to_string(size) + " bytes (" + e.what() + ")");
+    } catch (const std::bad_alloc&) {
+        fail(path, outOfMemoryMessage("the " + std::string(kind) + "'s contents", size));
     }
     std::size_t done = 0;
     for (;;) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <numbers>
 #include <set>
 
@@ -34,7 +35,11 @@ public:
             } else if (t[0].front() == '{') {
                 in_.skipBlock();
             } else {
-                statement(t);
+                try {
+                    statement(t);
+                } catch (const std::bad_alloc&) {
+                    in_.fail("out of memory reading the " + std::string(t[0]) + " statement");
+                }
             }
         }
         resolveParents();

@@ -10,6 +10,7 @@
 
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/lws_reader.h"
+#include "refhost/formats/out_of_memory.h"
 #include "refhost/scene/scene_transform.h"
 #include "refhost/session/session_error.h"
 #include "refhost/viewport/draw_recorder.h"
@@ -144,13 +145,11 @@ void previewScene(const std::filesystem::path& scene, const std::filesystem::pat
     std::optional<RasterCanvas> picture;
     try {
         picture.emplace(width, height, kViewportBackground);
-    } catch (const std::bad_alloc& e) {
+    } catch (const std::bad_alloc&) {
         throw FormatError(output.string(), "",
-                          "out of memory for the " + std::to_string(width) + " x " +
-                              std::to_string(height) + " picture: " +
-                              std::to_string(4ull * static_cast<unsigned long long>(width) *
-                                             static_cast<unsigned long long>(height)) +
-                              " bytes asked for (" + e.what() + ")");
+                          outOfMemoryMessage("the " + std::to_string(width) + " x " +
+                                                 std::to_string(height) + " picture",
+                                             4 * std::uintmax_t(width) * std::uintmax_t(height)));
     }
     drawPreview(session, options, *picture);
     writePngPixels(picture->take(), width, height, output);
