@@ -9,6 +9,7 @@
 #include "cli/command_errors.h"
 #include "cli/inprocess/nodes_command.h"
 #include "cli/preview_command.h"
+#include "cli/render_command.h"
 #include "cli/shared_options.h"
 #include "refhost/session/module_path.h"
 #include "refhost/session/scene_commands.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
 
     cli::addPreviewCommand(app, modulePath);
     cli::addNodesCommand(app, modulePath);
+    cli::addRenderCommand(app, modulePath);
 
     CLI11_PARSE(app, argc, argv);
 

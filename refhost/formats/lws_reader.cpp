@@ -43,6 +43,7 @@ public:
             }
         }
         resolveParents();
+        resolveExclusions();
         return std::move(scene_);
     }
 
@@ -142,6 +143,13 @@ private:
     }
     double animatedValue(const std::vector<std::string_view>& t, std::size_t i) {
         return animated(t, i).evaluate(0.0);
+    }
+    // A value (or the first value of an envelope) that must be above 0.
+    double positiveValue(const std::vector<std::string_view>& t, std::size_t i, const char* what) {
+        const std::size_t line = in_.lineNumber();
+        const double v = animatedValue(t, i);
+        if (!(v > 0.0)) in_.failAt(line, std::string(what) + " must be above 0");
+        return v;
     }
 
     // --- Items ---------------------------------------------------------------------------
@@ -339,6 +347,16 @@ private:
             if (Item* o = currentOf(ItemType::Object))
                 (k == "UnseenByRays" ? o->object.unseenByRays : o->object.unseenByCamera) = on;
             in_.next();
+        } else if (k == "ExcludeLight") {
+            // The light's file ID; the pseudo-lights 21000000 (radiosity) and 22000000
+            // (caustics) exclude the indirect light. Resolved once every light is read.
+            std::uint32_t light = fileId(t, 1);
+            Item* o = currentOf(ItemType::Object);
+            if (!o) in_.fail("ExcludeLight outside any object");
+            if (light == 0x21000000u) o->object.excludeRadiosity = true;
+            else if (light == 0x22000000u) o->object.excludeCaustics = true;
+            else exclusions_.push_back({o->id, light, in_.lineNumber()});
+            in_.next();
         } else if (k == "ShadowOptions") {
             int bits = integer(t, 1);
             if (Item* o = currentOf(ItemType::Object)) {
@@ -359,6 +377,9 @@ private:
             k != "LinearLightQuality" && k != "FalloffType" && k != "AffectDiffuse" &&
             k != "AffectSpecular" && k != "AffectOpenGL")
             return false;
+        if (k == "LightType" && integer(t, 1) > 4)
+            in_.fail("unknown light type " + std::string(t[1]) +
+                     " (0 distant, 1 point, 2 spot, 3 linear, 4 area)");
         Item* it = currentOf(ItemType::Light);
         LightProperties scratch;
         LightProperties& l = it ? it->light : scratch; // outside a light: read, then dropped
@@ -372,7 +393,7 @@ private:
         } else if (k == "LightFalloffType" || k == "FalloffType") {
             l.falloff = static_cast<LightFalloff>(integer(t, 1, 0, 3));
         } else if (k == "LightRange") {
-            l.range = animatedValue(t, 1);
+            l.range = positiveValue(t, 1, "light range");
             return true;
         } else if (k == "ConeAngle" || k == "LightConeAngle") {
             l.coneAngle = animatedValue(t, 1) * kDegrees;
@@ -392,6 +413,8 @@ private:
             l.affectSpecular = integer(t, 1) != 0;
         } else if (k == "AffectOpenGL") {
             l.affectOpenGL = integer(t, 1) != 0;
+        } else if (k == "LightEnabled") {
+            if (it) it->active = integer(t, 1) != 0;
         } else {
             return false; // LightMotion, LightName, ... are item statements or unknown
         }
@@ -402,30 +425,40 @@ private:
     bool cameraStatement(std::string_view k, const std::vector<std::string_view>& t) {
         if (k != "ZoomFactor" && k != "FrameSize" && k != "PixelAspect" &&
             k != "AntiAliasingLevel" && k != "AASamples" && k != "DepthOfField" &&
-            k != "FocalDistance" && k != "LensFStop")
+            k != "FocalDistance" && k != "LensFStop" && k != "MotionBlur" && k != "BlurLength")
             return false;
         Item* it = camera();
         CameraProperties scratch;
         CameraProperties& c = it ? it->camera : scratch;
         if (k == "ZoomFactor") {
-            c.zoomFactor = animatedValue(t, 1);
+            c.zoomFactor = positiveValue(t, 1, "zoom factor");
             return true;
         } else if (k == "FocalDistance") {
-            c.focalDistance = animatedValue(t, 1);
+            c.focalDistance = positiveValue(t, 1, "focal distance");
             return true;
         } else if (k == "LensFStop") {
-            c.fStop = animatedValue(t, 1);
+            c.fStop = positiveValue(t, 1, "f-stop");
             return true;
         } else if (k == "FrameSize") {
-            c.frameWidth = integer(t, 1, 1, 65536);
-            c.frameHeight = integer(t, 2, 1, 65536);
+            c.frameWidth = integer(t, 1, 1, lws::kMaxFrameSide);
+            c.frameHeight = integer(t, 2, 1, lws::kMaxFrameSide);
+            if (static_cast<long long>(c.frameWidth) * c.frameHeight > lws::kMaxFramePixels)
+                in_.fail("frame size " + std::to_string(c.frameWidth) + " x " +
+                         std::to_string(c.frameHeight) + " is above the limit of " +
+                         std::to_string(lws::kMaxFramePixels) + " pixels");
+        } else if (k == "MotionBlur") {
+            c.motionBlur = integer(t, 1) != 0;
+        } else if (k == "BlurLength") {
+            c.blurLength = num(t, 1);
+            if (c.blurLength < 0.0 || c.blurLength > 1.0)
+                in_.fail("blur length must be from 0 to 1 (a fraction of a frame)");
         } else if (k == "PixelAspect") {
             c.pixelAspect = num(t, 1);
             if (!(c.pixelAspect > 0.0)) in_.fail("pixel aspect must be positive");
         } else if (k == "AntiAliasingLevel") {
             c.antialiasing = lws::passesOfLevel(integer(t, 1, -1, 4));
         } else if (k == "AASamples") {
-            c.samplesPerPixel = integer(t, 1, 1, 65536);
+            c.samplesPerPixel = integer(t, 1, 1, lws::kMaxSamplesPerPixel);
         } else if (k == "DepthOfField") {
             c.depthOfField = integer(t, 1) != 0;
         }
@@ -483,12 +516,14 @@ private:
             return true;
         } else if (k == "FogColor")
             s.fog.color = vec(t, 1);
+        else if (k == "BackdropFog")
+            s.fog.backdropFog = integer(t, 1) != 0;
         else if (k == "RenderMode")
             s.render.mode = static_cast<RenderMode>(integer(t, 1, 0, 2));
         else if (k == "RayTraceEffects")
             lws::setRayTraceEffects(s.render, integer(t, 1));
         else if (k == "RayRecursionLimit")
-            s.render.recursionLimit = integer(t, 1, 0, 1000);
+            s.render.recursionLimit = integer(t, 1, 1, lws::kMaxRecursionDepth);
         else if (k == "EnableRadiosity")
             s.render.radiosity = integer(t, 1) != 0;
         else if (k == "RadiosityIntensity")
@@ -503,7 +538,17 @@ private:
         return true;
     }
 
-    // --- Hierarchy -----------------------------------------------------------------------
+    // --- Hierarchy and references ----------------------------------------------------------
+
+    void resolveExclusions() {
+        for (const PendingExclusion& e : exclusions_) {
+            auto it = ids_.find(e.fileLight);
+            ItemType type;
+            if (it == ids_.end() || !itemIdType(it->second, type) || type != ItemType::Light)
+                in_.failAt(e.line, "ExcludeLight " + hex(e.fileLight) + " names no light");
+            scene_.item(e.object)->object.excludedLights.push_back(it->second);
+        }
+    }
 
     void resolveParents() {
         // Explicit parents, then the layers' own hierarchy, each in one batch linear in the number
@@ -557,6 +602,12 @@ private:
     std::map<std::uint32_t, ItemId> ids_; // file ID -> ID in the built scene
     std::map<std::string, std::shared_ptr<ObjectMesh>> meshes_;
     std::vector<PendingParent> parents_;
+    struct PendingExclusion {
+        ItemId object;
+        std::uint32_t fileLight;
+        std::size_t line;
+    };
+    std::vector<PendingExclusion> exclusions_;
     std::set<ItemId> explicitParent_;
 };
 

@@ -7,6 +7,13 @@
 
 namespace refhost::lws {
 
+// Limits of what a scene may ask the renderer for; larger values are refused where they are
+// read, so that a typo cannot ask for gigabytes of buffers or endless recursion.
+inline constexpr int kMaxFrameSide = 16384;                 // pixels per side
+inline constexpr long long kMaxFramePixels = 67108864;      // 8192 x 8192
+inline constexpr int kMaxSamplesPerPixel = 1024;            // AASamples
+inline constexpr int kMaxRecursionDepth = 64;               // RayRecursionLimit
+
 // Plug-in classes that belong to the item they follow in the file; every other class (volumetric,
 // pixel filter, image filter, master, ...) belongs to the scene.
 bool isItemPluginClass(const std::string& className);

@@ -177,6 +177,10 @@ private:
                                                (o.receiveShadow ? 4 : 0)));
         if (o.unseenByRays) line("UnseenByRays 1");
         if (o.unseenByCamera) line("UnseenByCamera 1");
+        for (ItemId light : o.excludedLights)
+            line("ExcludeLight " + hex(light));
+        if (o.excludeRadiosity) line("ExcludeLight 21000000");
+        if (o.excludeCaustics) line("ExcludeLight 22000000");
         for (const std::string& l : lws::clipMapLines(o))
             line(l);
         common(it);
@@ -205,6 +209,7 @@ private:
         line(std::string("AffectDiffuse ") + (l.affectDiffuse ? "1" : "0"));
         line(std::string("AffectSpecular ") + (l.affectSpecular ? "1" : "0"));
         line(std::string("AffectOpenGL ") + (l.affectOpenGL ? "1" : "0"));
+        if (!it.active) line("LightEnabled 0");
         common(it);
         line("");
     }
@@ -224,6 +229,8 @@ private:
         line(std::string("DepthOfField ") + (c.depthOfField ? "1" : "0"));
         line("FocalDistance " + num(c.focalDistance));
         line("LensFStop " + num(c.fStop));
+        line(std::string("MotionBlur ") + (c.motionBlur ? "1" : "0"));
+        line("BlurLength " + num(c.blurLength));
         common(it);
         line("");
     }
@@ -245,6 +252,7 @@ private:
         line("FogMinAmount " + num(f.minAmount));
         line("FogMaxAmount " + num(f.maxAmount));
         line("FogColor " + vec(f.color));
+        line(std::string("BackdropFog ") + (f.backdropFog ? "1" : "0"));
         line("");
         const RenderOptions& r = s_.render;
         line("RenderMode " + std::to_string(static_cast<int>(r.mode)));

@@ -79,6 +79,10 @@ struct CameraProperties {
     bool depthOfField = false;
     double focalDistance = 1.0; // metres
     double fStop = 4.0;
+    // Motion blur: each antialiasing pass renders at its own time within an interval of
+    // `blurLength` frames that ends at the frame's time.
+    bool motionBlur = false;
+    double blurLength = 0.5; // fraction of a frame, 0 .. 1
 };
 
 // A built-in particle emitter carried by an item. Particle state is a pure function of time.

@@ -31,6 +31,7 @@ struct Fog {
     double minAmount = 0.0; // 0..1
     double maxAmount = 1.0;
     Vec3 color{0.7, 0.7, 0.7};
+    bool backdropFog = false; // the fog takes the backdrop's colour along each ray
 };
 
 // Render modes in the host's numbering.

@@ -49,6 +49,16 @@ void fovAngles(LWItemID camera, LWTime, double* hfov, double* vfov) {
     if (vfov) *vfov = v;
 }
 
+double blurLength(LWItemID camera, LWTime) {
+    const CameraProperties* c = findCamera(camera);
+    return c && c->motionBlur ? c->blurLength : 0.0;
+}
+
+unsigned int motionBlur(LWItemID camera) {
+    const CameraProperties* c = findCamera(camera);
+    return c && c->motionBlur ? unsigned(LWCAMMB_NORMAL) : unsigned(LWCAMMB_OFF);
+}
+
 unsigned int flags(LWItemID camera) {
     const CameraProperties* c = findCamera(camera);
     return c && c->depthOfField ? LWCAMF_DOF : 0u;
@@ -88,7 +98,7 @@ LWCameraInfo makeTable() {
     t.focalLength = focalLength;
     t.focalDistance = focalDistance;
     t.fStop = fStop;
-    stubOut(t.blurLength);
+    t.blurLength = blurLength;
     t.fovAngles = fovAngles;
     t.flags = flags;
     t.resolution = resolution;
@@ -99,7 +109,7 @@ LWCameraInfo makeTable() {
     t.maskColor = [](LWItemID, LWDVector color) {
         if (color) color[0] = color[1] = color[2] = 0.0;
     };
-    stubOut(t.motionBlur);
+    t.motionBlur = motionBlur;
     stubOut(t.fieldRendering);
     t.dof = dof;
     t.usingGlobalResolution = usingGlobal;

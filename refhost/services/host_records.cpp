@@ -4,8 +4,9 @@
 #include <cmath>
 #include <thread>
 
-#include "refhost/subdiv/frozen_mesh.h"
+#include "refhost/scene/backdrop_color.h"
 #include "refhost/scene/host_handles.h"
+#include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/zero_stub.h"
 
@@ -43,26 +44,10 @@ const Fog* currentFog() {
     return host ? &host->scene().fog : nullptr;
 }
 
-Vec3 mix(Vec3 a, Vec3 b, double t) {
-    return a * (1.0 - t) + b * t;
-}
-
-// A solid backdrop is its colour. A gradient blends from the sky colour at the horizon towards
-// the zenith colour straight up, and from the ground colour towards the nadir colour straight
-// down; with e the elevation as a fraction of a right angle, the blend is 1 - (1 - e)^squeeze,
-// so a larger squeeze narrows the band of horizon colour.
-void backdropColor(LWTime, const double ray[3], double color[3]) {
+void backdropAlongRay(LWTime, const double ray[3], double color[3]) {
     const Backdrop* b = currentBackdrop();
     if (!b) return put(color, {});
-    if (!b->gradient || !ray) return put(color, b->color);
-    double len = std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
-    double y = len > 0.0 ? std::clamp(ray[1] / len, -1.0, 1.0) : 0.0;
-    double e = std::asin(std::fabs(y)) / (0.5 * 3.14159265358979323846);
-    if (y >= 0.0)
-        put(color, mix(b->sky, b->zenith, 1.0 - std::pow(1.0 - e, std::max(b->skySqueeze, 0.0))));
-    else
-        put(color,
-            mix(b->ground, b->nadir, 1.0 - std::pow(1.0 - e, std::max(b->groundSqueeze, 0.0))));
+    put(color, refhost::backdropColor(*b, ray ? Vec3{ray[0], ray[1], ray[2]} : Vec3{}));
 }
 
 void backdropColors(LWTime, double zenith[3], double sky[3], double ground[3], double nadir[3]) {
@@ -113,7 +98,7 @@ HostRecords::HostRecords() {
     stubOut(interface_.itemVis);
     stubOut(interface_.itemColor);
     interface_.selItems = noSelection_;
-    backdrop_.backdrop = backdropColor;
+    backdrop_.backdrop = backdropAlongRay;
     backdrop_.color = backdropColors;
     backdrop_.squeeze = backdropSqueeze;
     fog_.minDist = fogMinDist;
@@ -151,6 +136,7 @@ LWSceneInfo* HostRecords::sceneInfo(const ServiceHost& host) {
     r.frameHeight = camera.frameHeight;
     r.pixelAspect = camera.pixelAspect;
     if (camera.depthOfField) r.renderOpts |= LWROPT_DEPTHOFFIELD;
+    if (camera.motionBlur) r.renderOpts |= LWROPT_MOTIONBLUR;
     r.maxSamplesPerPixel = std::clamp(camera.antialiasing, 1, 35);
     r.minSamplesPerPixel = std::clamp(camera.samplesPerPixel, 1, r.maxSamplesPerPixel);
     r.antialiasing = r.maxSamplesPerPixel > 1 ? 1 : 0;
@@ -194,7 +180,7 @@ LWFogInfo* HostRecords::fogInfo(const ServiceHost& host) {
     FogType t = host.scene().fog.type;
     // The host's realistic fog has no counterpart in the record's types; report it as linear.
     fog_.type = t == FogType::Realistic ? LWFOG_LINEAR : static_cast<int>(t);
-    fog_.flags = 0;
+    fog_.flags = host.scene().fog.backdropFog ? LWFOGF_BACKGROUND : 0;
     return &fog_;
 }
 

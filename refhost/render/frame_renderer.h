@@ -1,0 +1,56 @@
+// The host's frame loop around the module's handlers. Per frame: init; for each antialiasing
+// pass, newTime (at the pass's time) to every custom object, volumetric, pixel filter and shader
+// instance, the host's own render of the pass (colour, alpha and depth, with the volumetric
+// handlers on every ray segment), then the pixel filters for every pixel of the pass; the passes
+// are averaged (depth: the nearest); cleanup after the frame.
+//
+// Render threads: rows are handed out to `threads` workers; every pixel depends only on its own
+// rays, so the image is the same for any thread count. Evaluate calls reach the module from all
+// workers at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "refhost/render/frame_image.h"
+#include "refhost/render/surface_shaders.h"
+#include "refhost/session/host_session.h"
+
+namespace refhost::render {
+
+struct FrameSettings {
+    int width = 0, height = 0; // 0: the camera's frame size
+    int passes = 0;            // antialiasing passes; 0: the camera's
+    int threads = 1;           // >= 1
+};
+
+// Progress: passes done and rows done within the current pass.
+struct FrameProgress {
+    int pass = 0, passes = 1;
+    int rows = 0, height = 1;
+};
+using ProgressCallback = std::function<void(const FrameProgress&)>;
+
+struct FrameStats {
+    std::uint64_t rays = 0; // host rays traced (camera, shadow, secondary)
+};
+
+class FrameRenderer {
+public:
+    // Attaches the surfaces' shader instances. The session's instances must be attached.
+    explicit FrameRenderer(HostSession& session, FrameSettings settings);
+    ~FrameRenderer();
+
+    // Renders `frame`; throws SessionError (no camera, a handler's newTime failed).
+    FrameImage render(int frame, const ProgressCallback& progress = {});
+    const FrameStats& stats() const { return stats_; }
+
+private:
+    HostSession& session_;
+    FrameSettings settings_;
+    SurfaceShaders shaders_;
+    FrameStats stats_;
+};
+
+} // namespace refhost::render

@@ -1,0 +1,173 @@
+#include "refhost/shading/secondary_rays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "framework/host/lwraytrace.h"
+#include "refhost/scene/backdrop_color.h"
+#include "refhost/shading/sample_hashes.h"
+#include "refhost/shading/shading_math.h"
+
+namespace refhost::shading {
+
+namespace {
+
+constexpr double kFar = 1e14;
+
+struct Direction {
+    Vec3 direction;
+    double blurring = 0.0;
+    int budget = 1;
+    double ior = 1.0;
+    bool traced = false;
+    bool usesImage = false;
+    int rayFlags = 0;
+};
+
+TraceRequest requestFor(const SurfaceSample& s, const ShadeInputs& in, Vec3 direction,
+                        int budget, int rayFlags) {
+    TraceRequest r;
+    r.ray = {s.position, direction, kFar, in.receiver.origin};
+    r.pathDistance = s.distance + s.extraDistance;
+    r.spotSize = s.spotSize;
+    r.spotSlope = s.spotSlope;
+    r.budget = budget;
+    r.rayFlags = rayFlags;
+    r.depth = in.depth;
+    return r;
+}
+
+// The colour along one direction: the environment, replaced by what a traced ray meets.
+Vec3 alongDirection(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
+                    Vec3 direction, const Direction& d, int budget, double& coverage) {
+    coverage = 0.0;
+    Vec3 colour = environmentColour(direction, d.usesImage, host);
+    if (d.traced) host.traceRay(requestFor(s, in, direction, budget, d.rayFlags), colour, coverage);
+    return colour;
+}
+
+// traceDirection: one ray, or for blurring b > 0 n = min(budget, 1 + trunc(15 sqrt b)) rays over
+// a cone around the direction (cos theta = u^(1 / (36 / b^2 + 1))), averaged.
+Vec3 traceDirection(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
+                    const Direction& d, double& coverage) {
+    coverage = 0.0;
+    if (!(d.blurring > 0.0)) return alongDirection(s, in, host, d.direction, d, d.budget, coverage);
+    const int n = std::max(1, std::min(d.budget, 1 + static_cast<int>(15.0 * std::sqrt(d.blurring))));
+    const int each = std::max(1, d.budget / n);
+    const double e = 36.0 / (d.blurring * d.blurring);
+    const double power = 1.0 / (e + 1.0);
+    const Vec3 c = cross(d.direction, {0.0, 1.0, 0.0});
+    const Vec3 t1 = normalize(Vec3{1.0, 0.0, 0.0} + (c - Vec3{1.0, 0.0, 0.0}) * length(c));
+    const Vec3 t2 = cross(t1, d.direction);
+    const double r = positionHash(s.position);
+    Vec3 sum;
+    double coverageSum = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const SamplePoint sp = rotatedSamplePoint(static_cast<std::uint32_t>(j),
+                                                  static_cast<std::uint32_t>(n), r);
+        const double cosT = std::pow(std::max(sp.u, 1e-7), power);
+        const double sinT = std::sqrt(std::max(0.0, 1.0 - cosT * cosT));
+        const double phi = 2.0 * std::numbers::pi * sp.v;
+        const Vec3 dir = d.direction * cosT + t1 * (std::cos(phi) * sinT) +
+                         t2 * (std::sin(phi) * sinT);
+        double cov = 0.0;
+        sum = sum + alongDirection(s, in, host, dir, d, each, cov);
+        coverageSum += cov;
+    }
+    coverage = coverageSum / n;
+    return sum * (1.0 / n);
+}
+
+} // namespace
+
+Vec3 environmentColour(Vec3 direction, bool usesImage, const ShadingHost& host) {
+    if (usesImage) return {}; // no environment image: black
+    return backdropColor(host.settings().backdrop, direction);
+}
+
+Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
+                           double& coverage) {
+    const double t = s.transparency, r = s.reflectivity;
+    const double wA = s.additiveTransparency * (1.0 - t) * (1.0 - t);
+    const double total = wA + t + r;
+    coverage = 0.0;
+
+    // Share the budget among the effects by hashed draws.
+    int cA = 0, cT = 0, cR = 0;
+    const int nonZero = (wA != 0.0) + (t != 0.0) + (r != 0.0);
+    int m = 0;
+    if (nonZero <= in.budget) {
+        cA = wA != 0.0;
+        cT = t != 0.0;
+        cR = r != 0.0;
+        m = nonZero;
+    }
+    const double r0 = positionHash(s.position);
+    for (int i = m; i < in.budget && total > 0.0; ++i) {
+        const double u = budgetDraw(i, r0) * total * 0.999999999;
+        if (u < wA) ++cA;
+        else if (u < wA + t) ++cT;
+        else ++cR;
+    }
+    const double shares = (cA > 0 ? wA : 0.0) + (cT > 0 ? t : 0.0) + (cR > 0 ? r : 0.0);
+    if (shares == 0.0) return {};
+    const double k = total / shares;
+    Vec3 x;
+    const RenderOptions& options = host.settings().render;
+    const Vec3 n = s.normal, v = in.view;
+
+    if (cA > 0) x = x + in.behind * ((1.0 - t) * k * s.additiveTransparency);
+    if (cT > 0) {
+        x = x * (1.0 - t);
+        const bool bending =
+            (s.refractionUsesImage && s.refractionBlurring != 0.0) ||
+            (options.rayTraceRefraction && s.refractionTraced && s.ior != in.currentIor);
+        Vec3 through;
+        bool filtered = true;
+        if (bending) {
+            const double eta = s.ior / in.currentIor;
+            const double c = std::max(0.0, dot(n, v));
+            const double disc = eta * eta - 1.0 + c * c;
+            if (disc < 0.0) { // total internal reflection: a mirror ray, added as it comes back
+                const Vec3 mirror = n * (2.0 * c) - v;
+                through = environmentColour(mirror, s.refractionUsesImage, host);
+                host.traceRay(requestFor(s, in, mirror, cT, LWRT_REFRACTION), through, coverage);
+                x = x + through;
+                filtered = false;
+            } else {
+                const Vec3 bent = (n * (c - std::sqrt(disc)) - v) * (1.0 / eta);
+                through = traceDirection(s, in, host,
+                                         {bent, s.refractionBlurring, cT, s.ior,
+                                          s.refractionTraced, s.refractionUsesImage,
+                                          LWRT_REFRACTION},
+                                         coverage);
+            }
+        } else if (!s.refractionUsesImage &&
+                   (!options.rayTraceRefraction ||
+                    (s.refractionTraced && s.refractionBlurring == 0.0))) {
+            coverage = in.incomingCoverage;
+            through = in.behind;
+        } else {
+            through = traceDirection(s, in, host,
+                                     {-v, s.refractionBlurring, cT, in.currentIor,
+                                      s.refractionTraced, s.refractionUsesImage, LWRT_REFRACTION},
+                                     coverage);
+        }
+        if (filtered)
+            x = x + mul(through, splat(1.0) + (s.colour - splat(1.0)) * s.colorFilter) * (k * t);
+    }
+    if (cR > 0) {
+        const Vec3 mirror = n * (2.0 * dot(n, v)) - v;
+        double scratch = 0.0;
+        const Vec3 seen = traceDirection(s, in, host,
+                                         {mirror, s.reflectionBlurring, cR, in.currentIor,
+                                          s.reflectionTraced, s.reflectionUsesImage,
+                                          LWRT_REFLECTION},
+                                         scratch);
+        x = x + mul(seen, splat(1.0) + (s.colour - splat(1.0)) * s.colorHighlights) * (k * r);
+    }
+    return x;
+}
+
+} // namespace refhost::shading

@@ -1,0 +1,49 @@
+#include "refhost/shading/shade_hit.h"
+
+#include <algorithm>
+
+#include "refhost/shading/secondary_rays.h"
+#include "refhost/shading/shading_math.h"
+
+namespace refhost::shading {
+
+Vec3 shadeHit(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
+              double& coverage) {
+    const ShadingSettings& settings = host.settings();
+    // Luminosity and the flat ambient light (the radiosity pseudo-light's answer).
+    Vec3 d = s.colour * s.luminosity;
+    if (!in.excludesAmbient) d = d + mul(settings.ambient, s.colour * s.diffuse);
+
+    Vec3 p;
+    for (const LightState& light : host.lights()) {
+        if (!light.active) continue;
+        Receiver receiver = in.receiver;
+        receiver.excluded = in.excludedLights &&
+                            std::find(in.excludedLights->begin(), in.excludedLights->end(),
+                                      light.id) != in.excludedLights->end();
+        const LightColour c = lightContribution(s, in.view, light, receiver, in.budget, host);
+        d = d + c.diffuse;
+        p = p + c.specular;
+    }
+
+    const double fogDistance = s.distance + s.extraDistance;
+    d = settings.fog.blend(d, fogDistance, -in.view);
+    if (s.transparency != 0.0) d = d * (1.0 - s.transparency);
+    if (s.specularity != 0.0) p = settings.fog.fade(p, fogDistance);
+
+    Vec3 x = secondaryContribution(s, in, host, coverage);
+    switch (s.alphaOption) {
+    case 1:
+        coverage = s.alpha;
+        break;
+    case 0: // no alpha option: geometry covers as far as it is not transparent
+    case 2:
+        coverage = s.alpha + (1.0 - s.alpha) * coverage;
+        break;
+    default:
+        break;
+    }
+    return clampColor(d) + clampColor(p) + clampColor(x);
+}
+
+} // namespace refhost::shading
