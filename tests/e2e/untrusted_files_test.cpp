@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -47,11 +48,21 @@ TEST(UntrustedFiles, ContentOptionChoosesWhereObjectsAreFound) {
     std::filesystem::create_directories(scratch / "deep" / "Scenes");
     std::filesystem::copy(kTestData / "samples", scratch / "samples");
     const std::string scene = (scratch / "deep" / "Scenes" / "s.lws").string();
-    writeFile(scene, "LWSC\n5\n\nLoadObjectLayer 1 10000000 samples/simple_cube.lwo\n");
+    writeFile(scene, "LWSC\n5\n\nLoadObjectLayer 1 10000000 samples/simple_cube.lwo\n\n"
+                     "AddCamera 30000000\n");
     EXPECT_EQ(runTool({"info", scene}).exitCode, 1); // two folders up: outside by default
     const ToolRun run = runTool({"info", scene, "--content", scratch.path().string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("simple_cube"));
+    // The renderer loads the scene the same way.
+    const std::vector<std::string> render = {
+        "render",    scene, "-o", (scratch / "r.png").string(), "--size", "8x6",
+        "--samples", "1",   "-q"};
+    EXPECT_EQ(runTool(render).exitCode, 1);
+    std::vector<std::string> withContent = render;
+    withContent.insert(withContent.end(), {"--content", scratch.path().string()});
+    const ToolRun rendered = runTool(withContent);
+    EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
 }
 
 TEST(UntrustedFiles, OutputsThatAreNoRegularFilesAreWrittenInPlaceOrRefused) {
