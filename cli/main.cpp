@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/command_errors.h"
+#include "cli/inprocess/bake_command.h"
 #include "cli/inprocess/nodes_command.h"
 #include "cli/preview_command.h"
 #include "cli/render_command.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
 
     cli::addPreviewCommand(app, modulePath);
     cli::addNodesCommand(app, modulePath);
+    cli::addBakeCommand(app, modulePath);
     cli::addRenderCommand(app, modulePath);
 
     CLI11_PARSE(app, argc, argv);

@@ -94,6 +94,4 @@ void OstrelInstanceObject::buildNodes(InstanceLists& lists) const {
     varnix::buildNodes(*this, DistributionHost::fromServices(), lists);
 }
 
-void OstrelInstanceObject::getNodes(IntersectableList&, IntersectableList&, IntersectableList&) {}
-
 } // namespace varnix

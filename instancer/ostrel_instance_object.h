@@ -11,10 +11,15 @@
 #include "instancer/settings/instancer_settings.h"
 #include "render/render_sources.h"
 
+#include <array>
+#include <cstdint>
+
 namespace varnix {
 
 class RepresentativeListChunk;
 struct InstanceLists;
+struct InstanceNode;
+struct RepresentativeGeometry;
 
 // The settings are the inherited `InstancerSettings` fields; the renderer reaches the object as an
 // `InstanceSource`.
@@ -56,14 +61,32 @@ public:
     // distribution's node-building driver over the host's services). Failures throw
     // PluginException.
     void buildNodes(InstanceLists& lists) const;
-    // Appends no render object in this build: instances are not rendered.
+    // The render path (instancer_render_path.cpp). Appends this instancer's render objects for
+    // the host's current time: nothing when a Varnix custom object on the item is disabled;
+    // otherwise every entry gets the object check and its geometry from the module's
+    // representative cache, then a surface emitter appends one surface query per geometry group,
+    // and any other emitter one RenderInstance per node and non-empty group of its
+    // representative. Called by the renderer under renderMutex. Failures show what they caught
+    // and throw "Exception thrown in OstrelInstanceObject::getNodes".
     void getNodes(IntersectableList& opaque, IntersectableList& refractive,
                   IntersectableList& seeThrough) override;
+    // True when the host lists a Varnix custom object on this instancer's item as disabled (any
+    // of them): the item then renders no instance at all.
+    bool disabledOnItem() const;
+    // Appends the render instances of one node: for each group of `geometry` that is not null,
+    // in the order opaque, refractive, see-through, a RenderInstance to the matching list.
+    static void addInstanceNode(const std::array<IntersectableList*, 3>& lists,
+                                const RepresentativeGeometry& geometry, const InstanceNode& node,
+                                std::uintptr_t sourceId);
     // List editing for the settings panel (see representative_list_ops.h).
     void insertRepresentativeCopy();
     bool removeRepresentative();
 
 private:
+    // One surface query per geometry group of the first representative, over the item's frozen
+    // polygons (the representatives' entries must be in the cache already).
+    void surfaceEmitter(const std::array<IntersectableList*, 3>& lists) const;
+
     RepresentativeListChunk* listChunk_ = nullptr; // owned by the chunk registry
 };
 

@@ -1,5 +1,7 @@
 #include "render/pixel_filter.h"
 
+#include "render/pixel_evaluation.h"
+
 #include "framework/host/lwhandler.h"
 #include "framework/host_services.h"
 #include "framework/lwp_dispatch.h"
@@ -23,7 +25,9 @@ LWError PixelFilter::newTime(LWFrame, LWTime) {
     return nullptr;
 }
 
-void PixelFilter::evaluate(const LWPixelAccess*) {}
+void PixelFilter::evaluate(const LWPixelAccess* access) {
+    evaluatePixel(*access, passIndex_, currentInstanceSets());
+}
 
 namespace {
 

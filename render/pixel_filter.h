@@ -1,8 +1,7 @@
 // The renderer's pixel filter handler: renders the camera's view of the instances pixel by pixel
 // after the host rendered its own geometry.
-//
-// In this build the handler keeps the antialiasing pass index (init, cleanup, newTime) and
-// answers its flags; evaluate leaves every pixel as the host rendered it.
+// The pass index (one newTime per antialiasing pass) picks each pass's lens position for depth of
+// field.
 #pragma once
 
 #include "framework/lwp_plugin.h"
@@ -22,7 +21,7 @@ public:
     LWError newTime(LWFrame frame, LWTime time) override;
     // No buffer bits; the two top bits of the host's pixel filter flags.
     unsigned int flags() override { return 0xC0000000u; }
-    // Leaves the pixel's colour, alpha and depth as they are.
+    // One pixel of the current pass (pixel_evaluation.h). Called concurrently from render threads.
     void evaluate(const LWPixelAccess* access) override;
 
     // Index of the current antialiasing pass; -1 after init and cleanup.

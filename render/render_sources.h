@@ -4,22 +4,23 @@
 #pragma once
 
 #include "framework/host/lwtypes.h"
+#include "spatial/intersectable.h"
 
+#include <memory>
 #include <vector>
 
 namespace varnix {
 
-class Intersectable;
-
-// A caller-owned list of render objects; the list's owner deletes them.
-using IntersectableList = std::vector<Intersectable*>;
+// A list of render objects, owned by the list (and so by whoever owns the list).
+using IntersectableList = std::vector<std::unique_ptr<Intersectable>>;
 
 // An instancer item as the render set-up sees it.
 class InstanceSource {
 public:
     // Appends this source's render objects for the host's current time to the three lists: opaque,
     // refractive and see-through geometry. Called under renderMutex while the sets are built;
-    // failures throw PluginException.
+    // failures throw PluginException, possibly after some objects were appended (the caller
+    // drops those).
     virtual void getNodes(IntersectableList& opaque, IntersectableList& refractive,
                           IntersectableList& seeThrough) = 0;
 

@@ -1,17 +1,23 @@
 // The renderer's module-wide state: the live instancers and tint shaders, the render mutex, the
-// time of the current instance sets, the "Just Cast Shadows" option and the pixel filter's
-// nesting count.
+// three per-frame instance sets and their time, the "Just Cast Shadows" option and the pixel
+// filter's nesting count.
 //
 // `renderMutex` guards both registries, the instance sets and their time, and
 // `pixelFilterNesting`. Registries hold non-owning pointers: objects add themselves at the end of
 // their constructor and remove themselves at the start of their destructor.
+//
+// The sets are built in newTime and released in cleanup (and when the time changes), both outside
+// evaluation; between the two, render threads query them without the lock and never change
+// them.
 #pragma once
 
 #include "framework/host/lwtypes.h"
 #include "framework/lwp_mutex.h"
 #include "render/render_sources.h"
+#include "spatial/instance_tree.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace varnix {
@@ -49,11 +55,27 @@ private:
 extern LiveRegistry<InstanceSource> instancerRegistry;
 extern LiveRegistry<SurfaceTint> tintShaderRegistry;
 
-// Deletes the three instance sets; caller holds renderMutex. This build keeps no sets, so there
-// is nothing to delete.
+// The instance sets of the current frame time: every instancer's opaque, refractive and
+// see-through render objects. Each is absent (null) before the first build, after a release, and
+// when its build ran out of memory; a present set may have no root. A query treats an absent set
+// like one without a root: nothing is hit.
+extern std::unique_ptr<InstanceSet> opaqueSet;
+extern std::unique_ptr<InstanceSet> refractiveSet;
+extern std::unique_ptr<InstanceSet> seeThroughSet;
+
+// Deletes the three instance sets, then empties the representative geometry cache that their
+// instances point into. Caller holds renderMutex.
 void releaseSets();
-// Builds the three instance sets for the current time unless they exist; takes renderMutex.
-// This build builds no sets: every ray misses the instances.
+// releaseSets and setsTime = -1 under renderMutex: what cleanup does, and what creating or
+// destroying a volumetric handler does, so that a scene never sees the sets of an earlier one
+// (the next newTime builds them, whatever its time). Without the host's mutex service no render
+// thread can run, and the state is changed unlocked. Never throws.
+void forgetSets() noexcept;
+// Builds the three instance sets for the host's current time unless one exists already; takes
+// renderMutex. Every registered instancer appends its render objects in registry order; an
+// instancer whose render objects fail (a PluginException, shown once through the module's
+// failure report) is left out with whatever it had appended, and the others still render. A set
+// whose own allocation fails stays absent (shown as "Out of memory! Argh!").
 void buildSets();
 
 // Time (seconds) of the current instance sets; negative when there are none. Under renderMutex.

@@ -4,18 +4,22 @@
 #include "framework/lwp_dispatch.h"
 #include "framework/server_registration.h"
 #include "render/render_state.h"
+#include "render/volume_evaluation.h"
 
 namespace varnix {
 
 VolumetricHandler::VolumetricHandler(void* context) : LWPVolumetric(context) {
     justCastShadows = 0;
     registry_.addChunk("SHAD", &justCastShadows, ChunkKind::integer);
+    forgetSets();
+}
+
+VolumetricHandler::~VolumetricHandler() {
+    forgetSets();
 }
 
 void VolumetricHandler::cleanup() {
-    LWPMutexGuard guard(&renderMutex);
-    releaseSets();
-    setsTime = -1.0;
+    forgetSets();
 }
 
 LWError VolumetricHandler::newTime(LWFrame, LWTime time) {
@@ -34,8 +38,8 @@ void VolumetricHandler::changeID(const LWItemID*) {
     cleanup();
 }
 
-double VolumetricHandler::evaluate(LWVolumeAccess*) {
-    return 0.0;
+double VolumetricHandler::evaluate(LWVolumeAccess* access) {
+    return evaluateVolume(*access, currentInstanceSets());
 }
 
 namespace {

@@ -1,8 +1,6 @@
 // The renderer's volumetric handler: answers the host's rays with the instances, and owns the
 // lifetime of the per-frame instance sets (newTime builds, cleanup releases).
-//
-// In this build: create, the "SHAD" chunk, flags, cleanup and the time check of newTime; no
-// instance sets are built and evaluate answers no ray.
+
 #pragma once
 
 #include "framework/lwp_plugin.h"
@@ -11,20 +9,25 @@ namespace varnix {
 
 class VolumetricHandler : public LWPVolumetric {
 public:
-    // Resets the module-wide "Just Cast Shadows" option to off and binds it as chunk "SHAD".
+    // Resets the module-wide "Just Cast Shadows" option to off and binds it as chunk "SHAD";
+    // forgets any instance sets left from an earlier scene (forgetSets).
     explicit VolumetricHandler(void* context);
+    // Forgets the instance sets: the scene they were built for is going.
+    ~VolumetricHandler() override;
 
     const char* name() const override { return "Varnix"; }
-    // Under renderMutex: releases the sets and forgets their time.
+    // Releases the sets and forgets their time (forgetSets).
     void cleanup() override;
     // Under renderMutex: a time different from the sets' time (NaN included) releases them; then
-    // builds the sets for the new time. Returns null.
+    // builds the sets unless they exist (buildSets), so a second pass at the same time keeps
+    // them. Returns null.
     LWError newTime(LWFrame frame, LWTime time) override;
     // Renumbered items invalidate the sets: same as cleanup.
     void changeID(const LWItemID* pairs) override;
     // Shadow, reflection and refraction rays besides camera rays.
     unsigned int flags() override { return 7; }
-    // Answers no ray in this build: returns 0.0 and adds no sample.
+    // Every ray the host traces (colour and opacity alike): the instances on the segment as one
+    // volume sample (volume_evaluation.h). Called concurrently from render threads.
     double evaluate(LWVolumeAccess* access) override;
 };
 

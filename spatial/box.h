@@ -1,6 +1,9 @@
 // Axis-aligned bounding box of six floats: pure maths, no host types.
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 namespace varnix {
 
 // min x, y, z then max x, y, z. A box is empty when min.x > max.x; an empty box is written as
@@ -50,6 +53,31 @@ inline void include(Box& into, const float p[3]) {
         if (p[a] < into.min[a]) into.min[a] = p[a];
         if (p[a] > into.max[a]) into.max[a] = p[a];
     }
+}
+
+// The largest float not above `v`, and the smallest float not below it: bounds computed in double
+// stay bounds when stored as float.
+inline float floatBelow(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+inline float floatAbove(double v) {
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+// The box of every point p + q with p in `box` and q in `offsets`: minimum plus minimum, maximum
+// plus maximum, rounded outwards. Empty when either is empty.
+inline Box offsetBox(const Box& box, const Box& offsets) {
+    if (box.empty() || offsets.empty()) return Box{};
+    Box out;
+    for (int a = 0; a < 3; ++a) {
+        out.min[a] = floatBelow(static_cast<double>(box.min[a]) + offsets.min[a]);
+        out.max[a] = floatAbove(static_cast<double>(box.max[a]) + offsets.max[a]);
+    }
+    return out;
 }
 
 } // namespace varnix

@@ -4,6 +4,7 @@
 
 #include "distribution/instance_node.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     RayHit& operator[](std::size_t i) { return *hits_[i]; }
     const RayHit& operator[](std::size_t i) const { return *hits_[i]; }
     void clear() { hits_.clear(); }
+    // Stable sort of the hits by `before(a, b)`.
+    template <class Before> void sortBy(Before before) {
+        std::stable_sort(hits_.begin(), hits_.end(),
+                         [&](const auto& a, const auto& b) { return before(*a, *b); });
+    }
 
 private:
     std::vector<std::unique_ptr<RayHit>> hits_;

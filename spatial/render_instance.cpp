@@ -40,22 +40,6 @@ void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node) {
     updateInverseDirection(ray);
 }
 
-namespace {
-
-float roundDown(double v) {
-    float f = static_cast<float>(v);
-    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
-}
-
-float roundUp(double v) {
-    float f = static_cast<float>(v);
-    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
-}
-
-} // namespace
-
 Box transformedBox(const Box& box, const float m[12]) {
     if (box.empty()) return Box{};
     double lo[3] = {std::numeric_limits<double>::infinity(),
@@ -75,8 +59,8 @@ Box transformedBox(const Box& box, const float m[12]) {
     }
     Box out;
     for (int a = 0; a < 3; ++a) {
-        out.min[a] = roundDown(lo[a]);
-        out.max[a] = roundUp(hi[a]);
+        out.min[a] = floatBelow(lo[a]);
+        out.max[a] = floatAbove(hi[a]);
     }
     return out;
 }
@@ -87,27 +71,42 @@ RenderInstance::RenderInstance(PathId sourceId, const Intersectable* group,
     box = transformedBox(group->box, node.toWorld);
 }
 
-bool RenderInstance::nearestHit(const RayQuery& ray, RayHit& hit) const {
+bool instanceNearestHit(PathId sourceId, const Intersectable& group, const InstanceNode& node,
+                        const RayQuery& ray, RayHit& hit) {
     RayQuery inside = ray;
-    enterInstance(inside, sourceId_, node_);
-    if (!group_->nearestHit(inside, hit)) return false;
-    hit.toWorld(node_);
+    enterInstance(inside, sourceId, node);
+    if (!group.nearestHit(inside, hit)) return false;
+    hit.toWorld(node);
     return true;
 }
 
-bool RenderInstance::anyHit(const RayQuery& ray) const {
+bool instanceAnyHit(PathId sourceId, const Intersectable& group, const InstanceNode& node,
+                    const RayQuery& ray) {
     RayQuery inside = ray;
-    enterInstance(inside, sourceId_, node_);
-    return group_->anyHit(inside);
+    enterInstance(inside, sourceId, node);
+    return group.anyHit(inside);
+}
+
+void instanceCollectHits(PathId sourceId, const Intersectable& group, const InstanceNode& node,
+                         HitList& list, const RayQuery& ray) {
+    RayQuery inside = ray;
+    enterInstance(inside, sourceId, node);
+    const std::size_t before = list.size();
+    group.collectHits(list, inside);
+    for (std::size_t i = before; i < list.size(); ++i)
+        list[i].toWorld(node);
+}
+
+bool RenderInstance::nearestHit(const RayQuery& ray, RayHit& hit) const {
+    return instanceNearestHit(sourceId_, *group_, node_, ray, hit);
+}
+
+bool RenderInstance::anyHit(const RayQuery& ray) const {
+    return instanceAnyHit(sourceId_, *group_, node_, ray);
 }
 
 void RenderInstance::collectHits(HitList& list, const RayQuery& ray) const {
-    RayQuery inside = ray;
-    enterInstance(inside, sourceId_, node_);
-    const std::size_t before = list.size();
-    group_->collectHits(list, inside);
-    for (std::size_t i = before; i < list.size(); ++i)
-        list[i].toWorld(node_);
+    instanceCollectHits(sourceId_, *group_, node_, list, ray);
 }
 
 } // namespace varnix

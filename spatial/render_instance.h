@@ -21,6 +21,17 @@ namespace varnix {
 //  - sets instanceTransform to `node`, hasTransform, and recomputes inverseDirection.
 void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node);
 
+// The queries of an instance (id `sourceId`, transform `node`) of `group`: enter the instance,
+// query the group, and move the group's hits (the one found, or those appended by this call) out
+// to the caller's space with RayHit::toWorld. What a RenderInstance answers, for instances that
+// exist only during one query (a surface emitter's cells).
+bool instanceNearestHit(PathId sourceId, const Intersectable& group, const InstanceNode& node,
+                        const RayQuery& ray, RayHit& hit);
+bool instanceAnyHit(PathId sourceId, const Intersectable& group, const InstanceNode& node,
+                    const RayQuery& ray);
+void instanceCollectHits(PathId sourceId, const Intersectable& group, const InstanceNode& node,
+                         HitList& list, const RayQuery& ray);
+
 // Bounds of the eight corners of `box` mapped by the 3x4 matrix `m`, rounded outwards to float.
 // An empty box stays empty.
 Box transformedBox(const Box& box, const float m[12]);
@@ -35,8 +46,7 @@ public:
     const Intersectable* group() const { return group_; }
     const InstanceNode& node() const { return node_; }
 
-    // Enter the instance, query the group, and move the group's hits (the one found, or those
-    // appended by this call) out to this level's space with RayHit::toWorld.
+    // instanceNearestHit, instanceAnyHit and instanceCollectHits of this instance.
     bool nearestHit(const RayQuery& ray, RayHit& hit) const override;
     bool anyHit(const RayQuery& ray) const override;
     void collectHits(HitList& list, const RayQuery& ray) const override;

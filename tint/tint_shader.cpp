@@ -1,14 +1,20 @@
 #include "tint/tint_shader.h"
 
 #include "framework/host/lwhandler.h"
+#include "framework/host/lwshader.h"
 #include "framework/lwp_dispatch.h"
 #include "framework/server_registration.h"
 #include "render/render_state.h"
+#include "tint/tint_gradient_chunk.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace varnix {
 
 TintShader::TintShader(void* context)
     : LWPShader(context), surface_(static_cast<LWSurfaceID>(context)) {
+    registry_.addChunk(std::make_unique<TintGradientChunk>("GRAD", &gradient_));
     tintShaderRegistry.add(this);
 }
 
@@ -16,9 +22,24 @@ TintShader::~TintShader() {
     tintShaderRegistry.remove(this);
 }
 
-void TintShader::evaluate(LWShaderAccess*) {}
+namespace {
 
-void TintShader::tintInstance(double*, double) const {}
+void multiply(double colour[3], const TintColour& by) {
+    for (int i = 0; i < 3; ++i)
+        colour[i] *= by[i];
+}
+
+} // namespace
+
+void TintShader::evaluate(LWShaderAccess* access) {
+    // Item IDs are pointer-sized handles carrying the host's 32-bit item number.
+    const auto item = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(access->objID));
+    multiply(access->color, gradient_.colourAt(objectTintPosition(item)));
+}
+
+void TintShader::tintInstance(double colour[3], double random) const {
+    multiply(colour, gradient_.colourAt(random));
+}
 
 namespace {
 

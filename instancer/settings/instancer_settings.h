@@ -9,6 +9,13 @@
 
 namespace varnix {
 
+// Values of `emitterType` (emitterTypeLabels).
+namespace EmitterType {
+inline constexpr int Points = 0;
+inline constexpr int Polygons = 1;
+inline constexpr int Surface = 2; // instances exist only when rendering
+} // namespace EmitterType
+
 struct InstancerSettings {
     // A fresh instancer on `item`: the default seed and one default object to clone.
     explicit InstancerSettings(LWItemID instancerItem)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "refhost/formats/format_error.h"
 #include "refhost/scene/four_cc.h"
@@ -140,6 +141,10 @@ Surface readSurface(ByteCursor& in) {
             setEnveloped(s, sc::kVertexColoring, v, sub.vx());
             s.vertexColorMapType = sub.id4();
             s.vertexColorMap = sub.s0();
+        } else if (id == fourCC("RIMG")) {
+            s.reflectionClip = sub.vx();
+        } else if (id == fourCC("TIMG")) {
+            s.refractionClip = sub.vx();
         } else if (id == fourCC("BLOK")) {
             TextureBlock block;
             decodeBlockHeader(block, sub); // a copy: errors name the file's own offsets
@@ -195,6 +200,13 @@ void writeSurface(ByteSink& out, const Surface& s) {
         out.vx(c ? c->envelopeIndex : 0);
         out.id4(s.vertexColorMapType ? s.vertexColorMapType : fourCC("RGB "));
         out.s0(s.vertexColorMap);
+        out.end();
+    }
+    for (const auto& [code, clip] : {std::pair{fourCC("RIMG"), s.reflectionClip},
+                                    std::pair{fourCC("TIMG"), s.refractionClip}}) {
+        if (clip == 0) continue;
+        out.begin(code, true);
+        out.vx(clip);
         out.end();
     }
     for (const TextureBlock& b : s.blocks) {

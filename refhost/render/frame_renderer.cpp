@@ -56,6 +56,24 @@ double footprintScale(int passes) {
     return passes == 35 ? 1.0 : 1.0 / std::sqrt(static_cast<double>(std::min(passes, 17)));
 }
 
+// Puts a render's frame size and pass count into the camera and restores the camera's own after.
+class RenderedCamera {
+public:
+    RenderedCamera(CameraProperties& camera, const FrameSettings& settings, int passes)
+        : camera_(camera), saved_(camera) {
+        if (settings.width > 0) camera.frameWidth = settings.width;
+        if (settings.height > 0) camera.frameHeight = settings.height;
+        camera.antialiasing = passes;
+    }
+    ~RenderedCamera() { camera_ = saved_; }
+    RenderedCamera(const RenderedCamera&) = delete;
+    RenderedCamera& operator=(const RenderedCamera&) = delete;
+
+private:
+    CameraProperties& camera_;
+    CameraProperties saved_;
+};
+
 } // namespace
 
 FrameRenderer::FrameRenderer(HostSession& session, FrameSettings settings)
@@ -71,8 +89,13 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
     const Item* camera = scene.item(scene.currentCamera);
     if (!camera || camera->type != ItemType::Camera)
         throw SessionError(session_.sceneFile() + ": the scene has no camera to render from");
+    const int passes =
+        settings_.passes > 0 ? settings_.passes : std::max(1, camera->camera.antialiasing);
+    // For the length of the render the camera holds this render's frame size and pass count, so
+    // that the services answer a handler what is rendered (a pixel filter builds its own camera
+    // rays from them).
+    RenderedCamera rendered(scene.item(scene.currentCamera)->camera, settings_, passes);
     const CameraProperties& cam = camera->camera;
-    const int passes = settings_.passes > 0 ? settings_.passes : std::max(1, cam.antialiasing);
 
     // The handlers the host drives: custom objects get newTime; volumetrics, pixel filters and
     // shaders are rendered with.

@@ -73,7 +73,9 @@ struct Surface {
     std::map<std::string, int> options;             // integer channels by name
     std::string vertexColorMap;                     // name of an RGB/RGBA map, empty for none
     std::uint32_t vertexColorMapType = 0;           // its type code (RGB or RGBA), 0 for none
-    std::string reflectionImage, refractionImage;   // image names, empty for none
+    // The image clips (CLIP index) that the reflection and refraction options' spherical image
+    // maps show; 0 for none.
+    std::uint32_t reflectionClip = 0, refractionClip = 0;
     std::vector<TextureBlock> blocks;               // in file order
 
     // A surface with the object format's defaults (grey colour, diffuse 1, glossiness 0.4, ...).

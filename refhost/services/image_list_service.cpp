@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "refhost/services/service_host.h"
+#include "refhost/services/surface_images.h"
 #include "refhost/textures/image_store.h"
 
 namespace refhost {
@@ -28,9 +29,6 @@ LoadedImages& loadedImages() {
 const TextureImage* imageOf(LWImageID id) {
     return reinterpret_cast<const TextureImage*>(id);
 }
-LWImageID handleOf(const TextureImage* image) {
-    return reinterpret_cast<LWImageID>(const_cast<TextureImage*>(image));
-}
 
 // A handle the store handed out, or null.
 const TextureImage* checked(LWImageID id) {
@@ -50,10 +48,7 @@ std::vector<const TextureImage*> sceneImages(ServiceHost& host) {
             const auto folders = imageSearchFolders(host.content(), item.get());
             for (const ImageClip& clip : mesh->clips)
                 if (!clip.stillImage.empty()) add(store.image(clip.stillImage, folders));
-            for (const Surface& s : mesh->surfaces) {
-                if (!s.reflectionImage.empty()) add(store.image(s.reflectionImage, folders));
-                if (!s.refractionImage.empty()) add(store.image(s.refractionImage, folders));
-            }
+            // Reflection and refraction images are clips too, so the loop above has them.
         }
         const auto& clipMap = item->object.clipMap;
         if (clipMap && !clipMap->imagePath.empty())
@@ -70,7 +65,7 @@ LWImageID first() {
     ServiceHost* host = ServiceHost::current();
     if (!host) return nullptr;
     const auto all = sceneImages(*host);
-    return all.empty() ? nullptr : handleOf(all.front());
+    return all.empty() ? nullptr : imageHandle(all.front());
 }
 
 LWImageID next(LWImageID image) {
@@ -78,7 +73,7 @@ LWImageID next(LWImageID image) {
     if (!host || !image) return nullptr;
     const auto all = sceneImages(*host);
     for (std::size_t i = 0; i + 1 < all.size(); ++i)
-        if (all[i] == imageOf(image)) return handleOf(all[i + 1]);
+        if (all[i] == imageOf(image)) return imageHandle(all[i + 1]);
     return nullptr;
 }
 
@@ -92,7 +87,7 @@ LWImageID load(const char* filename) {
     std::lock_guard<std::mutex> lock(l.mutex);
     auto& list = l.byHost[host];
     if (std::find(list.begin(), list.end(), image) == list.end()) list.push_back(image);
-    return handleOf(image);
+    return imageHandle(image);
 }
 
 const char* name(LWImageID image) {

@@ -20,6 +20,7 @@
 #include "refhost/services/image_list_service.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/surface_functions.h"
+#include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
 #include "refhost/services/zero_stub.h"
 
@@ -143,6 +144,7 @@ void registerMinimalServices(ServiceHost& host) {
     host.setService("File IO", &fileIO);
     registerImageListService(host);
     host.setService("Image Utility", &imageUtil);
+    forgetSurfaceImages(host);
     host.setService("Surface Functions 2", surfaceFunctionsTable());
     host.setService("Texture Functions 2", textureFunctionsTable());
     host.setService("LWVParmFuncs 2", &vparmFuncs);

@@ -2,6 +2,7 @@
 
 #include "refhost/services/envelope_functions.h"
 #include "refhost/services/service_host.h"
+#include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace refhost {
@@ -90,8 +92,13 @@ Lists lists;
 const Surface* checked(LWSurfaceID id) {
     ServiceHost* host = ServiceHost::current();
     if (!host || !id) return nullptr;
-    for (const SurfaceEntry& e : sceneSurfaces(host->scene()))
-        if (e.surface == surfaceOf(id)) return e.surface;
+    // Called for every channel of every shaded sample: a scan without allocation.
+    for (const auto& item : host->scene().items(ItemType::Object)) {
+        const ObjectMesh* mesh = item->object.mesh.get();
+        if (!mesh) continue;
+        for (const Surface& s : mesh->surfaces)
+            if (&s == surfaceOf(id)) return &s;
+    }
     return nullptr;
 }
 
@@ -182,7 +189,15 @@ LWTextureID getTex(LWSurfaceID surface, const char* channel) {
     return textureHandle(*s, channel);
 }
 
-LWImageID getImg(LWSurfaceID, const char*) {
+LWImageID getImg(LWSurfaceID surface, const char* channel) {
+    const Surface* s = checked(surface);
+    const ServiceHost* host = ServiceHost::current();
+    if (!s || !channel || !host) return nullptr;
+    const std::string_view name(channel);
+    if (name == "ReflectionImage")
+        return imageHandle(surfaceImage(*host, *s, SurfaceImage::Reflection));
+    if (name == "RefractionImage")
+        return imageHandle(surfaceImage(*host, *s, SurfaceImage::Refraction));
     return nullptr;
 }
 

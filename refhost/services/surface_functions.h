@@ -17,7 +17,7 @@ namespace refhost {
 //    of the calling thread that the next getFlt on that thread overwrites. getEnv answers null:
 //    the values of getFlt already follow the envelopes.
 //  - getTex answers a texture handle (texture_functions.h) when some enabled block of the surface
-//    modifies the channel.
+//    modifies the channel. getImg answers "ReflectionImage" and "RefractionImage" (surface_images.h).
 //  - byName and byObject lists stay valid until the current host changes.
 LWSurfaceFuncs* surfaceFunctionsTable();
 

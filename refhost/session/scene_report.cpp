@@ -118,6 +118,7 @@ SceneReport buildSceneReport(HostSession& session) {
                     r.points = layer->points.size();
                     r.polygons = layer->polygons.size();
                 }
+                r.tints = tintGradients(*item->object.mesh);
             }
             r.motion = motionOf(scene, *item, samples);
             for (std::size_t i = 0; i < item->plugins.size(); ++i)

@@ -1,6 +1,6 @@
 // What `varnix info` shows of a scene: its timing, every item with its hierarchy, mesh size and
-// motion, the plug-ins on each item and on the scene, and every Varnix instancer's description
-// and settings as the loaded module saves them. Built once from an attached session; the text
+// motion, the plug-ins on each item and on the scene, every Varnix instancer's description
+// and settings as the loaded module saves them, and the tint gradients on each object's surfaces. Built once from an attached session; the text
 // and JSON forms (scene_report_text.h) only format it.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "refhost/session/instancer_settings.h"
 #include "refhost/session/item_label.h"
 #include "refhost/session/setting_substitutes.h"
+#include "refhost/session/tint_gradient_record.h"
 
 namespace refhost {
 
@@ -58,6 +59,7 @@ struct ItemReport {
     std::size_t polygons = 0;
     MotionSummary motion;
     std::vector<PluginReport> plugins;
+    std::vector<TintGradientRecord> tints; // the tint shaders on the mesh's surfaces
 };
 
 struct SceneReport {

@@ -82,6 +82,17 @@ ordered_json itemJson(const SceneReport& report, const ItemReport& item) {
     for (const PluginReport& p : item.plugins)
         plugins.push_back(pluginJson(report, p));
     j["plugins"] = std::move(plugins);
+    ordered_json tints = ordered_json::array();
+    for (const TintGradientRecord& t : item.tints) {
+        ordered_json tintKeys = ordered_json::array();
+        for (const TintKeyRecord& k : t.keys)
+            tintKeys.push_back({{"position", k.position}, {"colour", k.colour}});
+        tints.push_back({{"surface", t.surface},
+                         {"enabled", t.enabled},
+                         {"readable", t.readable},
+                         {"keys", std::move(tintKeys)}});
+    }
+    if (!tints.empty()) j["tintShaders"] = std::move(tints);
     return j;
 }
 

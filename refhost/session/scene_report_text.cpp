@@ -76,6 +76,21 @@ void writeItem(std::ostream& out, const SceneReport& report, const ItemReport& i
         for (const PluginReport& p : item.plugins)
             writePlugin(out, report, p, "    ");
     }
+    if (!item.tints.empty()) {
+        out << "  Tint shaders:\n";
+        for (const TintGradientRecord& t : item.tints) {
+            out << "    Surface " << quoted(t.surface) << " ("
+                << (t.enabled ? "enabled" : "disabled") << "): ";
+            if (!t.readable) {
+                out << "the saved gradient is damaged\n";
+                continue;
+            }
+            out << t.keys.size() << (t.keys.size() == 1 ? " key\n" : " keys\n");
+            for (const TintKeyRecord& k : t.keys)
+                out << "      at " << settingNumber(k.position) << ": colour " << settingNumber(k.colour[0])
+                    << ", " << settingNumber(k.colour[1]) << ", " << settingNumber(k.colour[2]) << "\n";
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "refhost/scene/backdrop_color.h"
 #include "refhost/shading/sample_hashes.h"
 #include "refhost/shading/shading_math.h"
+#include "refhost/textures/texture_image.h"
 
 namespace refhost::shading {
 
@@ -22,6 +23,8 @@ struct Direction {
     double ior = 1.0;
     bool traced = false;
     bool usesImage = false;
+    const TextureImage* image = nullptr;
+    double seamAngle = 0.0;
     int rayFlags = 0;
 };
 
@@ -42,7 +45,7 @@ TraceRequest requestFor(const SurfaceSample& s, const ShadeInputs& in, Vec3 dire
 Vec3 alongDirection(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
                     Vec3 direction, const Direction& d, int budget, double& coverage) {
     coverage = 0.0;
-    Vec3 colour = environmentColour(direction, d.usesImage, host);
+    Vec3 colour = environmentColour(direction, d.usesImage, d.image, d.seamAngle, host);
     if (d.traced) host.traceRay(requestFor(s, in, direction, budget, d.rayFlags), colour, coverage);
     return colour;
 }
@@ -53,7 +56,8 @@ Vec3 traceDirection(const SurfaceSample& s, const ShadeInputs& in, const Shading
                     const Direction& d, double& coverage) {
     coverage = 0.0;
     if (!(d.blurring > 0.0)) return alongDirection(s, in, host, d.direction, d, d.budget, coverage);
-    const int n = std::max(1, std::min(d.budget, 1 + static_cast<int>(15.0 * std::sqrt(d.blurring))));
+    const int n = std::max(
+        1, std::min(d.budget, 1 + static_cast<int>(std::min(15.0 * std::sqrt(d.blurring), 1e6))));
     const int each = std::max(1, d.budget / n);
     const double e = 36.0 / (d.blurring * d.blurring);
     const double power = 1.0 / (e + 1.0);
@@ -81,9 +85,31 @@ Vec3 traceDirection(const SurfaceSample& s, const ShadeInputs& in, const Shading
 
 } // namespace
 
-Vec3 environmentColour(Vec3 direction, bool usesImage, const ShadingHost& host) {
-    if (usesImage) return {}; // no environment image: black
-    return backdropColor(host.settings().backdrop, direction);
+// The image's pixel (x, y), wrapped into the image, as the image list's hdrRGB answers it.
+Vec3 wrappedPixel(const TextureImage& image, long x, long y) {
+    const long w = image.width(), h = image.height();
+    const auto p = image.pixel(static_cast<int>(((x % w) + w) % w), static_cast<int>(((y % h) + h) % h));
+    return {p[0], p[1], p[2]};
+}
+
+Vec3 environmentColour(Vec3 direction, bool usesImage, const TextureImage* image,
+                       double seamAngle, const ShadingHost& host) {
+    if (!usesImage) return backdropColor(host.settings().backdrop, direction);
+    if (!image || image->width() <= 0 || image->height() <= 0) return {};
+    // A spherical map: longitude from the seam angle around Y, latitude from the pole, sampled
+    // bilinearly with wrap-around.
+    const Vec3 d = direction;
+    const double u = d.z == 0.0 ? 0.0 : (std::atan2(d.x, d.z) - seamAngle) / (2.0 * std::numbers::pi);
+    const double v = 0.5 - std::asin(std::clamp(d.y, -1.0, 1.0)) / std::numbers::pi;
+    const double x = u * image->width(), y = v * image->height();
+    if (!std::isfinite(x) || !std::isfinite(y)) return {};
+    const double fx = std::floor(x), fy = std::floor(y);
+    const long x0 = static_cast<long>(fx), y0 = static_cast<long>(fy);
+    const double ax = x - fx, ay = y - fy;
+    const Vec3 top = wrappedPixel(*image, x0, y0) * (1.0 - ax) + wrappedPixel(*image, x0 + 1, y0) * ax;
+    const Vec3 bottom =
+        wrappedPixel(*image, x0, y0 + 1) * (1.0 - ax) + wrappedPixel(*image, x0 + 1, y0 + 1) * ax;
+    return top * (1.0 - ay) + bottom * ay;
 }
 
 Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
@@ -120,26 +146,30 @@ Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const 
     if (cA > 0) x = x + in.behind * ((1.0 - t) * k * s.additiveTransparency);
     if (cT > 0) {
         x = x * (1.0 - t);
+        // An index of refraction that is not a positive number bends nothing.
+        const double ior = std::isfinite(s.ior) && s.ior > 0.0 ? s.ior : in.currentIor;
         const bool bending =
             (s.refractionUsesImage && s.refractionBlurring != 0.0) ||
-            (options.rayTraceRefraction && s.refractionTraced && s.ior != in.currentIor);
+            (options.rayTraceRefraction && s.refractionTraced && ior != in.currentIor);
         Vec3 through;
-        bool filtered = true;
         if (bending) {
-            const double eta = s.ior / in.currentIor;
+            const double eta = ior / in.currentIor;
             const double c = std::max(0.0, dot(n, v));
             const double disc = eta * eta - 1.0 + c * c;
-            if (disc < 0.0) { // total internal reflection: a mirror ray, added as it comes back
+            if (disc < 0.0) {
+                // Total internal reflection: the ray mirrors instead, and what it brings back is
+                // filtered and weighted like any transmitted light, so that glass seen at a
+                // grazing angle is not brighter than the light it passes on.
                 const Vec3 mirror = n * (2.0 * c) - v;
-                through = environmentColour(mirror, s.refractionUsesImage, host);
+                through = environmentColour(mirror, s.refractionUsesImage, s.refractionImage,
+                                            s.refractionSeamAngle, host);
                 host.traceRay(requestFor(s, in, mirror, cT, LWRT_REFRACTION), through, coverage);
-                x = x + through;
-                filtered = false;
             } else {
                 const Vec3 bent = (n * (c - std::sqrt(disc)) - v) * (1.0 / eta);
                 through = traceDirection(s, in, host,
-                                         {bent, s.refractionBlurring, cT, s.ior,
+                                         {bent, s.refractionBlurring, cT, ior,
                                           s.refractionTraced, s.refractionUsesImage,
+                                          s.refractionImage, s.refractionSeamAngle,
                                           LWRT_REFRACTION},
                                          coverage);
             }
@@ -151,11 +181,11 @@ Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const 
         } else {
             through = traceDirection(s, in, host,
                                      {-v, s.refractionBlurring, cT, in.currentIor,
-                                      s.refractionTraced, s.refractionUsesImage, LWRT_REFRACTION},
+                                      s.refractionTraced, s.refractionUsesImage,
+                                      s.refractionImage, s.refractionSeamAngle, LWRT_REFRACTION},
                                      coverage);
         }
-        if (filtered)
-            x = x + mul(through, splat(1.0) + (s.colour - splat(1.0)) * s.colorFilter) * (k * t);
+        x = x + mul(through, splat(1.0) + (s.colour - splat(1.0)) * s.colorFilter) * (k * t);
     }
     if (cR > 0) {
         const Vec3 mirror = n * (2.0 * dot(n, v)) - v;
@@ -163,6 +193,7 @@ Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const 
         const Vec3 seen = traceDirection(s, in, host,
                                          {mirror, s.reflectionBlurring, cR, in.currentIor,
                                           s.reflectionTraced, s.reflectionUsesImage,
+                                          s.reflectionImage, s.reflectionSeamAngle,
                                           LWRT_REFLECTION},
                                          scratch);
         x = x + mul(seen, splat(1.0) + (s.colour - splat(1.0)) * s.colorHighlights) * (k * r);

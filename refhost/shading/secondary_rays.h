@@ -13,8 +13,9 @@ namespace refhost::shading {
 Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
                            double& coverage);
 
-// The environment seen along `direction`: the backdrop, or black where the surface asks for an
-// environment image the host has not got.
-Vec3 environmentColour(Vec3 direction, bool usesImage, const ShadingHost& host);
+// The environment seen along `direction`: the backdrop, or the surface's spherical image when it
+// asks for one (black when the image is missing or empty).
+Vec3 environmentColour(Vec3 direction, bool usesImage, const TextureImage* image,
+                       double seamAngle, const ShadingHost& host);
 
 } // namespace refhost::shading

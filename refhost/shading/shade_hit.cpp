@@ -36,11 +36,11 @@ Vec3 shadeHit(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& 
     case 1:
         coverage = s.alpha;
         break;
-    case 0: // no alpha option: geometry covers as far as it is not transparent
-    case 2:
-        coverage = s.alpha + (1.0 - s.alpha) * coverage;
-        break;
     default:
+        // Option 2, and every other (0 included): left to the secondary rays alone, an opaque
+        // surface would cover nothing of the pixel; it covers as much as it hides of what lies
+        // behind.
+        coverage = s.alpha + (1.0 - s.alpha) * coverage;
         break;
     }
     return clampColor(d) + clampColor(p) + clampColor(x);

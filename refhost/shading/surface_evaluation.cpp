@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "refhost/scene/host_handles.h"
+#include "refhost/services/service_host.h"
+#include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
 #include "refhost/shading/shading_math.h"
 
@@ -114,17 +116,7 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
     const ChannelReader read(p, mp, textures);
     read.bump(s);
     s.transparency = read.textured(sc::kTransparency);
-    switch (s.alphaOption) {
-    case 0:
-    case 2:
-        s.alpha = 1.0 - s.transparency;
-        break;
-    case 1:
-        s.alpha = read.plain(sc::kAlphaValue, 1.0);
-        break;
-    default:
-        s.alpha = -1.0;
-    }
+    s.alpha = s.alphaOption == 1 ? read.plain(sc::kAlphaValue, 1.0) : 1.0 - s.transparency;
     s.colour = vertexColoured(p, mp, read.colour(), read.plain(sc::kVertexColoring));
     s.luminosity = read.textured(sc::kLuminosity);
     s.diffuse = read.textured(sc::kDiffuse, 1.0);
@@ -147,6 +139,12 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
     s.reflectionSeamAngle = read.plain(sc::kReflectionSeamAngle);
     s.refractionSeamAngle = read.plain(sc::kRefractionSeamAngle);
     s.reflectionBlurring = read.plain(sc::kReflectionBlurring);
+    if (const ServiceHost* host = ServiceHost::current()) {
+        if (s.reflectionUsesImage)
+            s.reflectionImage = surfaceImage(*host, *p.surface, SurfaceImage::Reflection);
+        if (s.refractionUsesImage)
+            s.refractionImage = surfaceImage(*host, *p.surface, SurfaceImage::Refraction);
+    }
     s.refractionBlurring = read.plain(sc::kRefractionBlurring);
     return s;
 }

@@ -23,7 +23,8 @@ struct SurfacePoint {
 // specularity, reflectivity, transparency, translucency, IOR, glossiness); bump bends the normal
 // (written back into `mp`, with its cosine); vertex colouring blends the colour with the
 // surface's RGB or RGBA map. Matte objects come back as their matte colour, fully luminous.
-// Alpha follows "AlphaOptions": 0 and 2 give 1 - transparency, 1 "AlphaValue", others -1.
+// Alpha follows "AlphaOptions": 1 gives "AlphaValue", any other 1 - transparency (an opaque
+// surface covers its pixel whatever its option).
 SurfaceSample evaluateSurface(const SurfacePoint& point, LWMicropol& mp,
                               const SurfaceTextures& textures);
 

@@ -7,10 +7,14 @@
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/item_id.h"
 
+namespace refhost {
+class TextureImage;
+}
+
 namespace refhost::shading {
 
 struct SurfaceSample {
-    double alpha = 1.0;  // by "AlphaOptions": 0 gives -1, 1 "AlphaValue", 2 1 - transparency
+    double alpha = 1.0;  // by "AlphaOptions": 1 "AlphaValue", any other 1 - transparency
     int alphaOption = 2; // the surface's "AlphaOptions"
     double distance = 0.0;      // metres from the ray's start to the hit
     double extraDistance = 0.0; // path length before the ray's start (fog uses the sum)
@@ -22,7 +26,8 @@ struct SurfaceSample {
     double exponent = 4.0; // 4 * 1024^glossiness
     double colorFilter = 0.0, colorHighlights = 0.0, additiveTransparency = 0.0;
     double diffuseSharpness = 0.0;
-    LWImageID reflectionImage = nullptr, refractionImage = nullptr;
+    const TextureImage* reflectionImage = nullptr; // the spherical images the options may use
+    const TextureImage* refractionImage = nullptr;
     bool reflectionUsesImage = false, refractionUsesImage = false; // option bit 1
     double reflectionSeamAngle = 0.0, refractionSeamAngle = 0.0;  // radians
     bool reflectionTraced = false, refractionTraced = false;      // option bit 0

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "refhost/formats/lwo2_writer.h"
+#include "refhost/formats/lws_reader.h"
+#include "refhost/formats/lws_writer.h"
 #include "refhost/scene/four_cc.h"
 #include "refhost/state/text_save_state.h"
 
@@ -133,6 +136,25 @@ std::string instancerText(const InstancerSettings& settings) {
     integerChunk("SEED", settings.seed);
     s.endBlk(s.writeData);
     return save.finish();
+}
+
+std::filesystem::path writeInstancerScene(const ScratchFolder& folder,
+                                          const std::vector<std::pair<std::string, ObjectMesh>>& objects,
+                                          const std::string& items, ItemId instancer,
+                                          const InstancerSettings& settings) {
+    std::string text = "LWSC\n5\n";
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        saveLwo2(objects[k].second, folder / objects[k].first);
+        char id[16];
+        std::snprintf(id, sizeof id, "%X", 0x10000000u + static_cast<unsigned>(k));
+        text += "LoadObjectLayer 1 " + std::string(id) + " " + objects[k].first + "\n";
+    }
+    text += items;
+    Scene scene = readLws(text, (folder / "s.lws").string(), ContentDirectoryLoader(folder.path()));
+    scene.item(instancer)->plugins.push_back(
+        {"CustomObjHandler", "Varnix", true, instancerText(settings)});
+    writeFile(folder / "s.lws", writeLws(scene));
+    return folder / "s.lws";
 }
 
 } // namespace refhost::e2e

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "refhost/scene/object_mesh.h"
 
 #include "refhost/session/host_session.h"
 #include "refhost/session/instancer_settings.h"
@@ -48,5 +51,13 @@ void writeFile(const std::filesystem::path& path, const std::string& text);
 // The text of an instancer's "PLUG" block as the module writes it (chunks "EMIT", "EMOB" in
 // version 1604, "PREV", "SEED"), written through the host's text save state.
 std::string instancerText(const InstancerSettings& settings);
+
+// A scene in `folder`: `objects` written there as LWO2 files and loaded in order (IDs 0x10000000
+// on), then the LWSC statements `items`, and one Varnix instancer with `settings` on item
+// `instancer`. Returns the scene file "s.lws".
+std::filesystem::path writeInstancerScene(const ScratchFolder& folder,
+                                          const std::vector<std::pair<std::string, ObjectMesh>>& objects,
+                                          const std::string& items, ItemId instancer,
+                                          const InstancerSettings& settings);
 
 } // namespace refhost::e2e

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "refhost/scene/mesh_factory.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace refhost::e2e {
@@ -185,6 +187,49 @@ TEST(NodesCommand, DisabledInstancersAreLeftOut) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].item, "0x10000001");
     EXPECT_EQ(rows[0].random, 0.10290522873401642); // element 16 * 777 of the hash
+}
+
+TEST(NodesCommand, ASurfaceInstancerListsEveryCellsInstanceInTheStatedOrder) {
+    // A square of side 2 in the XZ plane (one polygon, handle 0x1) carries a "Surface"
+    // instancer: 4 corners x 64 cells. Patch 0 (at corner (0, 0, 0)) maps the cell centre (u, v)
+    // to x = 1 - u, z = 1 - v; its cells come in rows of v, u fastest; then patch 1.
+    ScratchFolder folder;
+    InstancerSettings settings;
+    settings.emitterType = 2;
+    settings.entries.emplace_back().object = 0x10000000;
+    ObjectMesh square;
+    square.ensureSurface("Default");
+    MeshLayer& layer = square.layers.emplace_back();
+    layer.points = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
+    MeshPolygon& face = layer.polygons.emplace_back();
+    face.vertices = {0, 1, 2, 3};
+    face.surface = "Default";
+    const auto scene = writeInstancerScene(folder, {{"cube.lwo", unitCube(0.1)}, {"square.lwo", square}},
+                                           "", 0x10000001, settings);
+    const ToolRun run = runTool({"nodes", scene.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<NodeRow> rows = parseCsv(run.out);
+    ASSERT_EQ(rows.size(), 256u);
+    struct Expected {
+        std::size_t row;
+        double x, z;
+    };
+    for (const Expected& e : {Expected{0, 15.0 / 16, 15.0 / 16}, Expected{1, 13.0 / 16, 15.0 / 16},
+                              Expected{8, 15.0 / 16, 13.0 / 16}, Expected{63, 1.0 / 16, 1.0 / 16}}) {
+        SCOPED_TRACE("row " + std::to_string(e.row));
+        const NodeRow& row = rows[e.row];
+        EXPECT_EQ(row.item, "0x10000001");
+        EXPECT_EQ(row.node, static_cast<int>(e.row));
+        EXPECT_EQ(row.representative, 0);
+        EXPECT_EQ(row.sourceId, "0x1");
+        expectMatrix(row.toWorld, {1, 0, 0, e.x, 0, 1, 0, 0, 0, 0, 1, e.z}, "toWorld");
+        expectMatrix(row.toLocal, {1, 0, 0, -e.x, 0, 1, 0, 0, 0, 0, 1, -e.z}, "toLocal");
+        EXPECT_EQ(row.random * 256.0, std::floor(row.random * 256.0)) << "one of k / 256";
+    }
+    // Patch 0, cell (0, 0): the hash of 0.125f, 0.125f and 1471.0f, worked out by hand.
+    EXPECT_EQ(rows[0].random, 109.0 / 256.0);
+    // Patch 1 starts at row 64, at corner (2, 0, 0): its first cell lies near the centre.
+    EXPECT_GT(rows[64].toWorld[3], 1.0);
 }
 
 TEST(NodesCommand, BadInputNamesTheFileAndFails) {

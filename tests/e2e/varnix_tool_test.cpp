@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "refhost/formats/lwo2_surface.h"
+#include "refhost/session/tint_gradient_record.h"
+
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/e2e_support.h"
@@ -91,6 +94,52 @@ TEST(VarnixTool, InfoShowsEveryInstancerSettingWithThePanelLabels) {
 
     EXPECT_EQ(info["scenePlugins"][0]["class"], "VolumetricHandler");
     EXPECT_EQ(info["scenePlugins"][1]["class"], "PixelFilterHandler");
+}
+
+// The painted cube of the demo carries the tint shader: info shows its gradient's keys, in text
+// and JSON.
+TEST(VarnixTool, InfoShowsTheTintGradientsOnAnObjectsSurfaces) {
+    const std::string scene = (kExamples / "demo.lws").string();
+    const ToolRun text = runTool({"info", scene});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("  Tint shaders:\n    Surface \"Painted\" (enabled): 4 keys\n"
+                                    "      at 0: colour 1, 0.6, 0.15\n"
+                                    "      at 0.35: colour 0.9, 0.2, 0.25\n"));
+    const ToolRun run = runTool({"info", "--json", scene});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json info = json::parse(run.out);
+    const json& tint = info.at("items").at(0).at("tintShaders").at(0);
+    EXPECT_EQ(tint["surface"], "Painted");
+    EXPECT_EQ(tint["readable"], true);
+    ASSERT_EQ(tint["keys"].size(), 4u);
+    EXPECT_FLOAT_EQ(tint["keys"][3]["position"].get<float>(), 1.0f);
+    EXPECT_FLOAT_EQ(tint["keys"][3]["colour"][1].get<float>(), 0.75f);
+}
+
+// A gradient whose saved state ends early, or names more keys than it holds, is shown as damaged;
+// a block of another server is not a tint shader.
+TEST(VarnixTool, ADamagedTintGradientIsReportedNotGuessed) {
+    using Bytes = std::vector<std::uint8_t>;
+    const Bytes oneKey = {'G', 'R', 'A', 'D', 0, 32, 'G', 'R', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 1,
+                          0x3f, 0x80, 0, 0, 0x3f, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes tooMany = oneKey;
+    tooMany[17] = 9;
+    const Bytes cut(oneKey.begin(), oneKey.begin() + 20);
+    ObjectMesh mesh;
+    Surface& s = mesh.ensureSurface("Tinted");
+    for (const Bytes& data : {oneKey, tooMany, cut})
+        s.blocks.push_back(lwo2::makeShaderBlock("Varnix", data));
+    s.blocks.push_back(lwo2::makeShaderBlock("Other", oneKey));
+    const std::vector<TintGradientRecord> tints = tintGradients(mesh);
+    ASSERT_EQ(tints.size(), 3u);
+    ASSERT_TRUE(tints[0].readable);
+    ASSERT_EQ(tints[0].keys.size(), 1u);
+    EXPECT_EQ(tints[0].keys[0].position, 1.0);
+    EXPECT_EQ(tints[0].keys[0].colour[0], 1.0);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_FALSE(tints[i].readable) << i;
+        EXPECT_TRUE(tints[i].keys.empty()) << i;
+    }
 }
 
 // The scene's folder tree copied into a scratch folder, so the saved scene finds its objects.

@@ -89,6 +89,8 @@ ObjectMesh richMesh() {
     Surface& blue = m.ensureSurface("Blue");
     blue.setColor(sc::kBaseColor, 0.0, 0.0, 1.0);
     blue.setScalar(sc::kIor, 1.5);
+    blue.reflectionClip = 1; // spherical images (RIMG, TIMG)
+    blue.refractionClip = 1;
     m.envelopes.push_back({1, envelopeData()});
     m.clips.push_back({1, "Images/wood.png", {}});
     return m;

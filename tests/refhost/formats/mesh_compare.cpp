@@ -32,6 +32,8 @@ void expectSameSurface(const Surface& a, const Surface& b) {
     EXPECT_EQ(a.options, b.options);
     EXPECT_EQ(a.vertexColorMap, b.vertexColorMap);
     EXPECT_EQ(a.vertexColorMapType, b.vertexColorMapType);
+    EXPECT_EQ(a.reflectionClip, b.reflectionClip);
+    EXPECT_EQ(a.refractionClip, b.refractionClip);
     ASSERT_EQ(a.blocks.size(), b.blocks.size());
     for (std::size_t i = 0; i < a.blocks.size(); ++i) {
         EXPECT_EQ(a.blocks[i].blockType, b.blocks[i].blockType);

@@ -1,0 +1,78 @@
+#include "render/hit_sample.h"
+
+#include "render/render_state.h"
+#include "render/surface_evaluation.h"
+
+#include <cmath>
+
+namespace varnix {
+namespace {
+
+Vec3 vec(const double v[3]) {
+    return {v[0], v[1], v[2]};
+}
+
+// The first tint shader of the registry that sits on `surface` tints the instance. The registry
+// is read without the lock: shaders are made and destroyed only outside rendering.
+void tint(SurfaceSample& sample, LWSurfaceID surface, double random) {
+    for (const SurfaceTint* shader : tintShaderRegistry) {
+        if (shader->tintedSurface() != surface) continue;
+        double colour[3];
+        sample.colour.store(colour);
+        shader->tintInstance(colour, random);
+        sample.colour = Colour::from(colour);
+        return;
+    }
+}
+
+void sampleInstanceHit(RTreeObjectIntersect& hit, const ShadingHostFunctions& host,
+                       SurfaceSample& sample) {
+    hit.fillLWPMicroPolygon(host);
+    const LWSurfaceID surface = hit.micropol.srfID;
+    evaluateSurface(sample, surface, hit.micropol, hit.spotSlope);
+    tint(sample, surface, hit.transform.random);
+}
+
+void sampleHostHit(const HostSurfaceHit& hit, SurfaceSample& sample) {
+    const LWShaderAccess& a = hit.access;
+    sample = SurfaceSample{};
+    sample.alphaOption = 2;
+    sample.alpha = 1.0 - a.transparency;
+    sample.distance = hit.distance;
+    sample.position = vec(a.wPos);
+    sample.normal = vec(a.wNorm);
+    sample.colour = Colour::from(a.color);
+    sample.luminosity = a.luminous;
+    sample.diffuse = a.diffuse;
+    sample.specularity = a.specular;
+    sample.reflectivity = a.mirror;
+    sample.transparency = a.transparency;
+    sample.ior = a.eta;
+    // The host keeps roughness = 1 / exponent; glossiness is the exponent's place on 4 .. 4096.
+    sample.exponent = 1.0 / a.roughness;
+    sample.glossiness = std::log(sample.exponent / 4.0) / std::log(1024.0);
+    sample.spotSize = hit.spotSize;
+    sample.spotSlope = hit.spotSlope;
+    sample.object = a.objID;
+    sample.reflectionTraced = 1;
+    sample.refractionTraced = 1;
+}
+
+} // namespace
+
+void sampleHit(RayHit& hit, const ShadingHostFunctions& host, SurfaceSample& sample) {
+    if (auto* instanceHit = dynamic_cast<RTreeObjectIntersect*>(&hit)) {
+        sampleInstanceHit(*instanceHit, host, sample);
+    } else if (const auto* hostHit = dynamic_cast<const HostSurfaceHit*>(&hit)) {
+        sampleHostHit(*hostHit, sample);
+    } else {
+        sample = SurfaceSample{};
+    }
+}
+
+Colour transmissionOf(const SurfaceSample& sample) {
+    const Colour white = Colour::grey(1.0);
+    return (white + (sample.colour - white) * sample.colorFilter) * sample.transparency;
+}
+
+} // namespace varnix

@@ -1,0 +1,28 @@
+#include "render/instance_sets.h"
+
+#include "render/render_state.h"
+
+#include <algorithm>
+
+namespace varnix {
+
+void findColourHits(const InstanceSets& sets, RayQuery& ray, ColourRayHits& hits) {
+    for (const Intersectable* solid : {sets.opaque, sets.refractive}) {
+        if (!solid) continue;
+        auto candidate = std::make_unique<RTreeObjectIntersect>();
+        if (!solid->nearestHit(ray, *candidate)) continue;
+        ray.farDistance = candidate->distance;
+        hits.nearest = std::move(candidate);
+    }
+    if (sets.seeThrough) sets.seeThrough->collectHits(hits.seeThrough, ray);
+}
+
+InstanceSets currentInstanceSets() {
+    return {opaqueSet.get(), refractiveSet.get(), seeThroughSet.get()};
+}
+
+void sortFarthestFirst(HitList& hits) {
+    hits.sortBy([](const RayHit& a, const RayHit& b) { return a.distance > b.distance; });
+}
+
+} // namespace varnix

@@ -1,0 +1,245 @@
+#include "render/light_contribution.h"
+
+#include "framework/host/lwlight.h"
+#include "framework/host/lwrender.h"
+#include "framework/host_services.h"
+#include "render/reflectance.h"
+#include "render/sample_patterns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace varnix {
+
+double falloffFactor(int type, double range, double d) {
+    switch (type) {
+    case LWLFALL_OFF:
+        return 1.0;
+    case LWLFALL_LINEAR:
+        return std::max(0.0, 1.0 - d / range);
+    case LWLFALL_INV_DIST:
+        return range / d;
+    case LWLFALL_INV_DIST_2:
+        return (range / d) * (range / d);
+    default:
+        return 1.0;
+    }
+}
+
+namespace {
+
+// What shading reads of one light at the scene's time.
+struct LightAtTime {
+    LWItemID item = nullptr;
+    int type = LWLIGHT_DISTANT;
+    unsigned int flags = 0;
+    int shadowType = LWLSHAD_OFF;
+    int falloff = LWLFALL_OFF;
+    double range = 1.0;
+    int quality = 1;
+    Colour colour;       // colour times intensity
+    Colour shadowColour; // shadow colour times intensity
+    // The light's world position and world axes (scale included). Every place of the light is
+    // taken in world space, so that a light parented to a moving item shines from where it is.
+    Vec3 position, right, up, forward;
+    double coneRadius = 0.0, coneEdge = 0.0;
+
+    static LightAtTime read(LWItemID light, double time) {
+        LightAtTime l;
+        l.item = light;
+        const LWLightInfo* info = hostServices.lightInfo;
+        const LWItemInfo* items = hostServices.itemInfo;
+        if (!info || !items) return l;
+        double c[3] = {0, 0, 0};
+        l.type = info->type(light);
+        l.flags = info->flags(light);
+        l.shadowType = info->shadowType(light);
+        l.falloff = info->falloff(light);
+        l.range = info->range(light, time);
+        l.quality = info->quality(light);
+        info->color(light, time, c);
+        l.colour = Colour::from(c);
+        info->shadowColor(light, time, c);
+        l.shadowColour = Colour::from(c) * info->intensity(light, time);
+        if (l.type == LWLIGHT_SPOT) info->coneAngles(light, time, &l.coneRadius, &l.coneEdge);
+        auto param = [&](LWItemParam which) {
+            double v[3] = {0, 0, 0};
+            items->param(light, which, time, v);
+            return Vec3{v[0], v[1], v[2]};
+        };
+        l.position = param(LWIP_W_POSITION);
+        l.right = param(LWIP_RIGHT);
+        l.up = param(LWIP_UP);
+        l.forward = param(LWIP_FORWARD);
+        return l;
+    }
+};
+
+unsigned int shadowOptions(LWItemID object) {
+    const LWObjectInfo* info = hostServices.objectInfo;
+    return object && info && info->shadowOpts ? info->shadowOpts(object) : 0u;
+}
+
+bool excluded(LWItemID object, LWItemID light) {
+    const LWObjectInfo* info = hostServices.objectInfo;
+    return object && info && info->excluded && info->excluded(object, light) != 0;
+}
+
+// The object takes part in shadows: no object (a host hit without one), or one that shadows
+// itself or receives shadows.
+bool takesShadows(LWItemID object) {
+    return !object || (shadowOptions(object) & (LWOSHAD_SELF | LWOSHAD_RECEIVE)) != 0;
+}
+
+Vec3 directionTowards(const LightAtTime& light, Vec3 point) {
+    if (light.type == LWLIGHT_DISTANT) return normalize(light.forward * -1.0);
+    return normalize(light.position - point);
+}
+
+LightContribution scaled(const Reflectance& r, Colour by) {
+    return {r.diffuse * by, r.specular * by};
+}
+
+// Distant, point and spot lights.
+LightContribution pointLike(const LightAtTime& light, const SurfaceSample& s, Vec3 toViewer,
+                            const TraceContext& context) {
+    const double d = light.type == LWLIGHT_DISTANT ? 1e14 : length(light.position - s.position);
+    const double f = falloffFactor(light.falloff, light.range, d);
+    Colour lit = light.colour * f;
+    Colour shadow = light.shadowColour * f;
+    if (light.type == LWLIGHT_SPOT) {
+        const double angle =
+            std::acos(std::clamp(dot(normalize(light.forward), normalize(s.position - light.position)),
+                                 -1.0, 1.0));
+        const double inside = light.coneRadius - angle;
+        if (inside < 1e-12) return {};
+        const double w = light.coneEdge <= 1e-12 ? 1.0 : std::min(1.0, inside / light.coneEdge);
+        lit *= w;
+        shadow *= w;
+    }
+    if (negligible(lit) && negligible(shadow)) return {};
+
+    Vec3 toLight;
+    bool hostLit = false;
+    if (takesShadows(s.object)) {
+        Vec3 travel;
+        Colour hostColour;
+        if (context.illuminateLight(light.item, s.position, travel, hostColour)) {
+            toLight = travel * -1.0;
+            lit = hostColour;
+            hostLit = true;
+        } else {
+            if (negligible(shadow)) return {};
+            return scaled(reflectance(s, directionTowards(light, s.position), toViewer, light.flags),
+                          shadow);
+        }
+    } else {
+        toLight = directionTowards(light, s.position);
+    }
+
+    const Reflectance r = reflectance(s, toLight, toViewer, light.flags);
+    auto reflectsNothing = [&](Colour by) {
+        return std::fabs(luminance(r.diffuse * by) + luminance(r.specular * by)) < 1e-12;
+    };
+    if (reflectsNothing(lit) && reflectsNothing(shadow)) return {};
+
+    if (hostLit && light.shadowType != LWLSHAD_OFF && context.scene().tracesShadows()) {
+        Colour through;
+        if (context.shadowTransmission(light.item, s.position, toLight, d, s.spotSize, 0.0,
+                                       through))
+            lit = through * lit + (Colour::grey(1.0) - through) * shadow;
+    }
+    return scaled(r, lit);
+}
+
+// The light of one sample point of an area or linear light `d` metres away along `toSample`:
+// the shadow colour when host geometry is in between, else what the instances let through.
+Colour sampleLight(const LightAtTime& light, const SurfaceSample& s, Vec3 toSample, double d,
+                   const TraceContext& context) {
+    if (LWRayCastFunc* rayCast = context.host().rayCast) {
+        const double origin[3] = {s.position.x, s.position.y, s.position.z};
+        const double direction[3] = {toSample.x, toSample.y, toSample.z};
+        const double t = rayCast(origin, direction);
+        if (t >= 0.0 && t < d) return light.shadowColour;
+    }
+    Colour through;
+    if (context.shadowTransmission(light.item, s.position, toSample, d, s.spotSize, 0.0, through))
+        return through * light.colour + (Colour::grey(1.0) - through) * light.shadowColour;
+    return light.colour;
+}
+
+// Area and linear lights, sampled over their extent.
+LightContribution sampled(const LightAtTime& light, const SurfaceSample& s, Vec3 toViewer,
+                          int budget, const TraceContext& context) {
+    const Colour lit = light.colour;
+    const Colour shadow = light.shadowColour;
+    if (negligible(lit) && negligible(shadow)) return {};
+
+    const bool area = light.type == LWLIGHT_AREA;
+    const int wanted = area ? light.quality * light.quality : 2 * light.quality;
+    const int n = std::max(1, std::min(budget, wanted));
+    const double rotation =
+        fraction(lightItemHash(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(
+                     light.item))) +
+                 positionHash(s.position.x, s.position.y, s.position.z));
+    const Vec3 axis = normalize(light.forward);
+    const bool shadowTests = takesShadows(s.object) && light.shadowType != LWLSHAD_OFF &&
+                             context.scene().tracesShadows();
+
+    LightContribution sum;
+    for (int i = 0; i < n; ++i) {
+        Vec3 at;
+        if (area) {
+            const SamplePoint p =
+                rotatedSamplePoint(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(n),
+                                   rotation);
+            at = light.position + light.right * (p.v - 0.5) + light.up * (p.u - 0.5);
+        } else {
+            const double t = ((rotation - 0.5) * 0.9 + i + 0.5) / n;
+            at = light.position + light.forward * (t - 0.5);
+        }
+        const Vec3 offset = at - s.position;
+        const double d = length(offset);
+        const Vec3 toSample = d > 0.0 ? offset * (1.0 / d) : upVector;
+        const double spread = area ? std::fabs(dot(toSample, axis))
+                                   : std::sqrt(std::max(0.0, 1.0 - dot(toSample, axis) * dot(toSample, axis)));
+        const double weight = 2.0 * falloffFactor(light.falloff, light.range, d) * spread;
+        if (!(std::fabs(weight) >= 1e-12)) continue;
+        const Reflectance r = reflectance(s, toSample, toViewer, light.flags);
+        const Colour diffuse = r.diffuse * weight;
+        const Colour specular = r.specular * weight;
+
+        Colour colour = lit;
+        if (shadowTests) {
+            if (std::fabs(luminance(diffuse) + luminance(specular)) < 1e-12) continue;
+            colour = sampleLight(light, s, toSample, d, context);
+        }
+        sum.diffuse += diffuse * colour;
+        sum.specular += specular * colour;
+    }
+    sum.diffuse *= 1.0 / n;
+    sum.specular *= 1.0 / n;
+    return sum;
+}
+
+} // namespace
+
+LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
+                                    int budget, const TraceContext& context) {
+    if (excluded(sample.object, light)) return {};
+    if (sample.diffuse == 0.0 && sample.specularity == 0.0 && sample.translucency == 0.0) return {};
+    const LightAtTime l = LightAtTime::read(light, context.scene().time);
+    switch (l.type) {
+    case LWLIGHT_DISTANT:
+    case LWLIGHT_POINT:
+    case LWLIGHT_SPOT:
+        return pointLike(l, sample, toViewer, context);
+    case LWLIGHT_AREA:
+        return sampled(l, sample, toViewer, budget, context);
+    default: // linear lights and any type this build does not know
+        return sampled(l, sample, toViewer, budget, context);
+    }
+}
+
+} // namespace varnix

@@ -1,0 +1,34 @@
+// One light's contribution to a shaded point: the diffuse part (added to the surface's diffuse
+// light) and the specular part (its highlight).
+//
+// Point, spot and distant lights ask the host for their light at the point (host shadows
+// included) and then test the instances in between; area and linear lights are sampled over their
+// extent with the stateless sample points, each sample tested against host geometry (rayCast) and
+// the instances.
+#pragma once
+
+#include "distribution/matrix34.h"
+#include "framework/host/lwtypes.h"
+#include "render/colour.h"
+#include "render/surface_sample.h"
+#include "render/trace_context.h"
+
+namespace varnix {
+
+struct LightContribution {
+    Colour diffuse;
+    Colour specular;
+};
+
+// `toViewer` unit, back along the ray; `budget` caps the samples of area and linear lights.
+// Reads the light through the host's light and item services at the scene's time. Throws
+// PluginException from an instance hit's evaluation in a shadow test.
+LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
+                                    int budget, const TraceContext& context);
+
+// The falloff factor at distance `d` for the host's falloff `type` (LWLFALL_*) and range `r`:
+// none 1, linear max(0, 1 - d/r), inverse distance r/d, inverse distance squared (r/d)^2;
+// unknown types 1.
+double falloffFactor(int type, double range, double d);
+
+} // namespace varnix

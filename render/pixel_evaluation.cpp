@@ -1,0 +1,150 @@
+#include "render/pixel_evaluation.h"
+
+#include "framework/host/lwhandler.h"
+#include "framework/host/lwrender.h"
+#include "framework/host_services.h"
+#include "render/hit_sample.h"
+#include "render/lens_offsets.h"
+#include "render/render_state.h"
+#include "render/shade_hit.h"
+#include "render/volume_evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnix {
+
+CameraRay pixelCameraRay(double sx, double sy, int passIndex) {
+    CameraRay ray;
+    const LWSceneInfo* scene = hostServices.sceneInfo;
+    const LWCameraInfo* cameras = hostServices.cameraInfo;
+    const LWItemInfo* items = hostServices.itemInfo;
+    if (!scene || !scene->renderCamera || !cameras || !items) return ray;
+    const double time = hostServices.timeInfo ? hostServices.timeInfo->time : 0.0;
+    const LWItemID camera = scene->renderCamera(time);
+    if (!camera) return ray;
+
+    auto param = [&](LWItemParam which) {
+        double v[3] = {0, 0, 0};
+        items->param(camera, which, time, v);
+        return Vec3{v[0], v[1], v[2]};
+    };
+    const Vec3 R = param(LWIP_RIGHT), U = param(LWIP_UP), F = param(LWIP_FORWARD);
+    double zoom = cameras->zoomFactor(camera, time);
+    if (!(zoom >= 1e-10)) zoom = 1e-10;
+    const double fd = cameras->focalDistance(camera, time);
+    int width = 0, height = 0;
+    cameras->resolution(camera, &width, &height);
+    const double w = width, h = height;
+    const double pa = cameras->pixelAspect(camera, time);
+
+    const double u = (sx + 0.5 - w / 2.0) * pa / (h / 2.0);
+    const double v = (h / 2.0 - sy - 0.5) / (h / 2.0);
+    Vec3 D = F * fd + U * (v * fd / zoom) + R * (u * fd / zoom);
+    ray.origin = param(LWIP_W_POSITION);
+    if (scene->renderOpts & LWROPT_DEPTHOFFIELD) {
+        const LensOffset lens = lensOffset(scene->maxSamplesPerPixel, passIndex);
+        const double aperture =
+            cameras->focalLength(camera, time) / cameras->fStop(camera, time) * 0.001;
+        const Vec3 offset = normalize(R) * (aperture * lens.x) + normalize(U) * (aperture * lens.y);
+        ray.origin = ray.origin + offset;
+        D = D - offset;
+    }
+    ray.direction = normalize(D);
+    ray.forward = normalize(F);
+    double hfov = 0.0, vfov = 0.0;
+    cameras->fovAngles(camera, time, &hfov, &vfov);
+    ray.spotSlope = std::tan(hfov / 2.0) * footprintScale(scene->maxSamplesPerPixel) / w;
+    ray.valid = width > 0 && height > 0;
+    return ray;
+}
+
+namespace {
+
+// Raises the pixel filter's nesting count for the lifetime of the object, so that the host's rays
+// traced while this pixel shades do not meet the instances a second time through the volumetric
+// handler.
+class NestingHold {
+public:
+    NestingHold() {
+        LWPMutexGuard guard(&renderMutex);
+        ++pixelFilterNesting;
+    }
+    ~NestingHold() {
+        try {
+            LWPMutexGuard guard(&renderMutex);
+            --pixelFilterNesting;
+        } catch (...) {
+            // The mutex was taken a moment ago; it cannot have gone.
+        }
+    }
+    NestingHold(const NestingHold&) = delete;
+    NestingHold& operator=(const NestingHold&) = delete;
+};
+
+// The host's depth as the far distance along `ray`: depth is measured along the camera's forward
+// axis. A depth that is not a positive number bounds nothing the ray could meet.
+double farDistanceOf(const LWPixelAccess& access, const CameraRay& ray) {
+    float depth = 0.0f;
+    access.getVal(LWBUF_DEPTH, 1, &depth);
+    const double along = dot(ray.forward, ray.direction);
+    if (!(depth > 0.0f) || !(along > 0.0)) return 0.0;
+    const double distance = depth / along;
+    return std::isfinite(distance) ? std::min(distance, unboundedDistance) : unboundedDistance;
+}
+
+} // namespace
+
+void evaluatePixel(const LWPixelAccess& access, int passIndex, const InstanceSets& sets) {
+    if (justCastShadows || !applies(LWVOLUMETRIC_HCLASS)) return;
+    const CameraRay camera = pixelCameraRay(access.sx, access.sy, passIndex);
+    if (!camera.valid) return;
+    const double farDistance = farDistanceOf(access, camera);
+    if (!(farDistance > 0.0)) return;
+
+    const double origin[3] = {camera.origin.x, camera.origin.y, camera.origin.z};
+    const double direction[3] = {camera.direction.x, camera.direction.y, camera.direction.z};
+    RayQuery ray = makeRay(origin, direction, farDistance);
+    ray.spotSlope = camera.spotSlope;
+    ColourRayHits hits;
+    findColourHits(sets, ray, hits);
+    if (hits.empty()) return;
+
+    float alpha = 0.0f, colour[3] = {0, 0, 0};
+    access.getVal(LWBUF_ALPHA, 1, &alpha);
+    access.getVal(LWBUF_RED, 3, colour);
+    const ShadingHostFunctions host{access.illuminate, access.rayTrace, access.rayCast,
+                                    access.rayShade};
+    const ShadingScene scene = ShadingScene::fromHost();
+    const Vec3 toViewer = camera.direction * -1.0;
+    Compositing compositing{alpha, {colour[0], colour[1], colour[2]}, alpha};
+    double nearestLayer = farDistance;
+    {
+        NestingHold hold;
+        auto shadeLayer = [&](RTreeObjectIntersect& hit) {
+            SurfaceSample sample;
+            sampleHit(hit, host, sample);
+            const TraceContext context(sets, hit.path, host, 0, scene);
+            compositing.incomingCoverage = compositing.coverage;
+            compositing.behind =
+                shadeHit(sample, toViewer, 1.0, firstHitBudget, context, compositing);
+            nearestLayer = sample.distance;
+        };
+        if (hits.nearest) shadeLayer(static_cast<RTreeObjectIntersect&>(*hits.nearest));
+        sortFarthestFirst(hits.seeThrough);
+        for (std::size_t i = 0; i < hits.seeThrough.size(); ++i)
+            shadeLayer(static_cast<RTreeObjectIntersect&>(hits.seeThrough[i]));
+    }
+
+    const float out[3] = {static_cast<float>(compositing.behind.r),
+                          static_cast<float>(compositing.behind.g),
+                          static_cast<float>(compositing.behind.b)};
+    const double covered = std::isfinite(compositing.coverage) ? compositing.coverage : 0.0;
+    const float coverage = static_cast<float>(std::clamp(covered, 0.0, 1.0));
+    const float depth = static_cast<float>(nearestLayer * dot(camera.forward, camera.direction));
+    access.setVal(LWBUF_RED, 3, out);
+    access.setVal(LWBUF_ALPHA, 1, &coverage);
+    access.setVal(LWBUF_DEPTH, 1, &depth);
+}
+
+} // namespace varnix

@@ -1,0 +1,235 @@
+#include "render/trace_context.h"
+
+#include "framework/host/lwbackdrop.h"
+#include "framework/host/lwraytrace.h"
+#include "framework/host/lwrender.h"
+#include "framework/host_services.h"
+#include "render/hit_sample.h"
+#include "render/render_state.h"
+#include "render/shade_hit.h"
+
+#include <algorithm>
+
+namespace varnix {
+
+ShadingScene ShadingScene::fromHost() {
+    ShadingScene scene;
+    if (const LWTimeInfo* t = hostServices.timeInfo) scene.time = t->time;
+    if (const LWSceneInfo* s = hostServices.sceneInfo) {
+        scene.renderOptions = s->renderOpts;
+        scene.recursionDepth = s->recursionDepth;
+    }
+    if (const LWFogInfo* f = hostServices.fogInfo) {
+        Fog& fog = scene.fog;
+        fog.type = f->type;
+        fog.backdropColour = (f->flags & LWFOGF_BACKGROUND) != 0;
+        if (fog.type != LWFOG_NONE) {
+            fog.minDistance = f->minDist(scene.time);
+            fog.maxDistance = f->maxDist(scene.time);
+            fog.minAmount = f->minAmt(scene.time);
+            fog.maxAmount = f->maxAmt(scene.time);
+            double colour[3] = {0, 0, 0};
+            f->color(scene.time, colour);
+            fog.colour = Colour::from(colour);
+        }
+    }
+    return scene;
+}
+
+bool ShadingScene::tracesShadows() const {
+    return renderOptions & LWROPT_SHADOWTRACE;
+}
+bool ShadingScene::tracesReflections() const {
+    return renderOptions & LWROPT_REFLECTTRACE;
+}
+bool ShadingScene::tracesRefractions() const {
+    return renderOptions & LWROPT_REFRACTTRACE;
+}
+
+Colour ShadingScene::backdrop(Vec3 direction) const {
+    const LWBackdropInfo* b = hostServices.backdropInfo;
+    if (!b || !b->backdrop) return {};
+    const double ray[3] = {direction.x, direction.y, direction.z};
+    double colour[3] = {0, 0, 0};
+    b->backdrop(time, ray, colour);
+    return Colour::from(colour);
+}
+
+Colour ShadingScene::fogColour(Vec3 direction) const {
+    return fog.backdropColour ? backdrop(direction) : fog.colour;
+}
+
+namespace {
+
+// Lowers the pixel filter's nesting count by one for the lifetime of the object, when it is above
+// zero, and raises it again after.
+class NestingLift {
+public:
+    NestingLift() {
+        LWPMutexGuard guard(&renderMutex);
+        if (pixelFilterNesting > 0) {
+            --pixelFilterNesting;
+            lifted_ = true;
+        }
+    }
+    ~NestingLift() {
+        if (!lifted_) return;
+        try {
+            LWPMutexGuard guard(&renderMutex);
+            ++pixelFilterNesting;
+        } catch (...) {
+            // The mutex was taken a moment ago; it cannot have gone.
+        }
+    }
+    NestingLift(const NestingLift&) = delete;
+    NestingLift& operator=(const NestingLift&) = delete;
+
+private:
+    bool lifted_ = false;
+};
+
+void toArray(Vec3 v, double out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+RayQuery queryFrom(Vec3 origin, Vec3 direction, double farDistance) {
+    double o[3], d[3];
+    toArray(origin, o);
+    toArray(direction, d);
+    RayQuery ray = makeRay(o, d, farDistance);
+    return ray;
+}
+
+} // namespace
+
+bool TraceContext::illuminateIndirect(LWItemID pseudoLight, Vec3 position, Colour& colour) const {
+    if (!host_.illuminate) return false;
+    NestingLift lift;
+    double p[3], direction[3] = {0, 0, 0}, c[3] = {0, 0, 0};
+    toArray(position, p);
+    const int lit = host_.illuminate(pseudoLight, p, direction, c);
+    colour = Colour::from(c);
+    return lit != 0;
+}
+
+bool TraceContext::illuminateRadiosity(Vec3 position, Colour& colour) const {
+    return illuminateIndirect(LWITEM_RADIOSITY, position, colour);
+}
+
+bool TraceContext::illuminateCaustics(Vec3 position, Colour& colour) const {
+    return illuminateIndirect(LWITEM_CAUSTICS, position, colour);
+}
+
+bool TraceContext::illuminateLight(LWItemID light, Vec3 position, Vec3& travel,
+                                   Colour& colour) const {
+    if (!host_.illuminate) return false;
+    double p[3], direction[3] = {0, 0, 0}, c[3] = {0, 0, 0};
+    toArray(position, p);
+    const int lit = host_.illuminate(light, p, direction, c);
+    travel = {direction[0], direction[1], direction[2]};
+    colour = Colour::from(c);
+    return lit > 0;
+}
+
+bool TraceContext::shadowTransmission(LWItemID light, Vec3 origin, Vec3 direction,
+                                      double farDistance, double spotSize, double footprint,
+                                      Colour& transmission) const {
+    if (!scene_.tracesShadows()) return false;
+    RayQuery ray = queryFrom(origin, direction, farDistance);
+    ray.shadowRay = true;
+    ray.sourceItem = light;
+    ray.spotBase = spotSize;
+    ray.spotSlope = footprint;
+    ray.sourcePath = path_;
+    if (sets_.opaque && sets_.opaque->anyHit(ray)) {
+        transmission = {};
+        return true;
+    }
+    HitList hits;
+    if (sets_.refractive) sets_.refractive->collectHits(hits, ray);
+    if (sets_.seeThrough) sets_.seeThrough->collectHits(hits, ray);
+    if (hits.empty()) return false;
+    transmission = Colour::grey(1.0);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        SurfaceSample sample;
+        sampleHit(hits[i], host_, sample);
+        transmission = transmission * transmissionOf(sample);
+    }
+    return true;
+}
+
+namespace {
+
+// The instance path of a hit: an instance hit's own, or for a host surface one that names its
+// object and no instance.
+InstancePath pathOf(const RayHit& hit) {
+    if (const auto* instanceHit = dynamic_cast<const RTreeObjectIntersect*>(&hit))
+        return instanceHit->path;
+    InstancePath path;
+    if (const auto* hostHit = dynamic_cast<const HostSurfaceHit*>(&hit))
+        path.object = hostHit->access.objID;
+    return path;
+}
+
+} // namespace
+
+bool TraceContext::traceRay(const TracedRay& traced, Colour& colour, double& coverage,
+                            int budget) const {
+    coverage = 0.0;
+    const int depthLimit = std::min(scene_.recursionDepth, maxTraceDepth);
+    if (depth_ + 1 >= depthLimit) return false;
+    if (traced.flags == LWRT_REFLECTION && !scene_.tracesReflections()) return false;
+    if (traced.flags == LWRT_REFRACTION && !scene_.tracesRefractions()) return false;
+
+    RayQuery ray = queryFrom(traced.origin, traced.direction, traced.farDistance);
+    ray.spotBase = traced.spotSize;
+    ray.spotSlope = traced.spotSlope;
+    ray.sourcePath = path_;
+
+    ColourRayHits hits;
+    if (host_.rayShade) {
+        auto hostHit = std::make_unique<HostSurfaceHit>();
+        double o[3], d[3];
+        toArray(traced.origin, o);
+        toArray(traced.direction, d);
+        const double distance = host_.rayShade(o, d, &hostHit->access);
+        if (distance > 0.0 && distance < ray.farDistance) {
+            hostHit->distance = distance;
+            hostHit->spotSize = traced.spotSize + distance * traced.spotSlope;
+            hostHit->spotSlope = traced.spotSlope;
+            ray.farDistance = distance;
+            hits.nearest = std::move(hostHit);
+        }
+    }
+    findColourHits(sets_, ray, hits);
+    if (hits.empty()) return false;
+
+    const Vec3 toViewer = traced.direction * -1.0;
+    Compositing compositing{0.0, colour, 0.0};
+    if (hits.nearest) {
+        SurfaceSample sample;
+        sampleHit(*hits.nearest, host_, sample);
+        sample.extraDistance = traced.pathDistance;
+        const InstancePath hitPath = pathOf(*hits.nearest);
+        compositing.incomingCoverage = compositing.coverage;
+        compositing.behind =
+            shadeHit(sample, toViewer, 1.0, budget, deeper(hitPath), compositing);
+    }
+    sortFarthestFirst(hits.seeThrough);
+    for (std::size_t i = 0; i < hits.seeThrough.size(); ++i) {
+        SurfaceSample sample;
+        sampleHit(hits.seeThrough[i], host_, sample);
+        sample.extraDistance = traced.pathDistance;
+        const InstancePath hitPath = pathOf(hits.seeThrough[i]);
+        compositing.incomingCoverage = 1.0;
+        compositing.behind =
+            shadeHit(sample, toViewer, 1.0, budget, deeper(hitPath), compositing);
+    }
+    colour = compositing.behind;
+    coverage = compositing.coverage;
+    return true;
+}
+
+} // namespace varnix
