@@ -11,6 +11,7 @@
 #include "cli/inprocess/nodes_command.h"
 #include "cli/preview_command.h"
 #include "cli/render_command.h"
+#include "cli/shared_options.h"
 #include "refhost/session/module_path.h"
 #include "refhost/session/scene_commands.h"
 
@@ -25,17 +26,22 @@ int main(int argc, char** argv) {
         ->option_text("FILE");
 
     std::string scene;
+    std::string content;
     bool json = false;
     CLI::App* info = app.add_subcommand(
         "info", "Show a scene's items, motion, plug-ins and every Varnix instancer's settings");
     info->add_option("scene", scene, "The scene file (.lws)")->required();
     info->add_flag("--json", json, "Print JSON instead of text");
+    cli::addContentOption(*info, content);
 
     std::string output;
     CLI::App* save = app.add_subcommand(
         "save", "Load a scene through the module and save it again with every Varnix setting");
     save->add_option("scene", scene, "The scene file (.lws)")->required();
-    save->add_option("-o,--output", output, "The scene file to write")->required();
+    save->add_option("-o,--output", output, "The scene file to write")
+        ->required()
+        ->check(cli::kOutputFileName);
+    cli::addContentOption(*save, content);
 
     cli::addPreviewCommand(app, modulePath);
     cli::addNodesCommand(app, modulePath);
@@ -47,6 +53,7 @@ int main(int argc, char** argv) {
     refhost::SessionOptions options;
     options.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
     options.messageEcho = stderr; // the module's messages, as the host would show them
+    options.contentDirectory = content;
 
     if (*info) {
         return cli::runCommand([&] { std::cout << refhost::sceneInfo(scene, options, json); });

@@ -1,6 +1,7 @@
 #include "cli/preview_command.h"
 
 #include "cli/command_errors.h"
+#include "cli/shared_options.h"
 
 #include <charconv>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "refhost/session/module_path.h"
@@ -17,9 +19,7 @@ namespace cli {
 
 namespace {
 
-// Largest picture side we accept, in pixels: enough for any screen, small enough that a typo
-// cannot ask for gigabytes.
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = refhost::kMaxPreviewSide;
 
 struct PreviewArguments {
     std::string scene;
@@ -27,6 +27,7 @@ struct PreviewArguments {
     std::string view = "camera";
     std::optional<int> frame;
     std::string size;
+    std::string content;
     bool selected = false;
 };
 
@@ -52,6 +53,7 @@ void run(const PreviewArguments& a, const std::string& modulePath) {
     refhost::SessionOptions session;
     session.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
     session.messageEcho = stderr; // the module's messages, as the host would show them
+    session.contentDirectory = a.content;
 
     refhost::PreviewOptions options;
     options.view = refhost::viewKindOf(a.view).value_or(refhost::ViewKind::Camera);
@@ -72,8 +74,13 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
     CLI::App* preview = app.add_subcommand(
         "preview", "Draw a scene's viewport with every instancer's preview into an SVG or PNG");
     preview->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
-    preview->add_option("-o,--output", arguments->output, "The picture to write (.svg or .png)")
-        ->required();
+    preview
+        ->add_option("-o,--output", arguments->output,
+                     "The picture to write: .png, or .svg with at most " +
+                         std::to_string(refhost::VectorCanvas::kDefaultLimit) +
+                         " lines, points and texts")
+        ->required()
+        ->check(kOutputFileName);
     preview->add_option("--view", arguments->view, "camera (default), top, front or side")
         ->check(CLI::IsMember({"camera", "top", "front", "side"}));
     preview->add_option("--frame", arguments->frame, "The frame to show (default: the scene's)");
@@ -82,9 +89,9 @@ void addPreviewCommand(CLI::App& app, const std::string& modulePath) {
                      "Picture size WIDTHxHEIGHT (default: the camera's frame size)")
         ->check(checkSize, "WIDTHxHEIGHT");
     preview->add_flag("--selected", arguments->selected, "Draw the instancers as selected");
-    preview->callback([arguments, &modulePath] {
-        runSubcommand([&] { run(*arguments, modulePath); });
-    });
+    addContentOption(*preview, arguments->content);
+    preview->callback(
+        [arguments, &modulePath] { runSubcommand([&] { run(*arguments, modulePath); }); });
 }
 
 } // namespace cli

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/command_errors.h"
+#include "cli/shared_options.h"
 #include "refhost/formats/lws_statements.h"
 #include "refhost/render/render_job.h"
 #include "refhost/session/module_path.h"
@@ -30,6 +31,7 @@ struct RenderArguments {
     int samples = 0;
     bool floatExr = false;
     bool quiet = false;
+    std::string content;
 };
 
 bool parseInt(std::string_view text, int& value) {
@@ -102,6 +104,7 @@ void run(const RenderArguments& a, const std::string& modulePath) {
     job.floatExr = a.floatExr;
     job.session.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
     job.session.messageEcho = stderr;
+    job.session.contentDirectory = a.content;
     const bool bar = !a.quiet && ::isatty(STDERR_FILENO);
     if (bar) job.progress = drawProgress;
     const refhost::render::RenderSummary s = refhost::render::runRenderJob(job);
@@ -121,7 +124,8 @@ void addRenderCommand(CLI::App& app, const std::string& modulePath) {
     CLI::App* render = app.add_subcommand(
         "render", "Render a scene (default: the demo scene) to a PNG or EXR image");
     render->add_option("scene", a->scene, "The scene file (.lws; default: the demo scene)");
-    render->add_option("-o,--output", a->output, "The image to write: .png or .exr (default: render.png)");
+    render->add_option("-o,--output", a->output, "The image to write: .png or .exr (default: render.png)")
+        ->check(kOutputFileName);
     auto* frame = render->add_option("--frame", a->frame, "The frame to render (default: the scene's)");
     render->add_option("--frames", a->frames, "A range FIRST-LAST[:STEP]: one numbered file per frame")
         ->check(checkFrames, "FIRST-LAST[:STEP]")
@@ -134,6 +138,7 @@ void addRenderCommand(CLI::App& app, const std::string& modulePath) {
         ->check(CLI::Range(1, 256));
     render->add_flag("--float", a->floatExr, "EXR colour as 32-bit float instead of half");
     render->add_flag("-q,--quiet", a->quiet, "No progress bar");
+    addContentOption(*render, a->content);
     render->callback([a, &modulePath] { runSubcommand([&] { run(*a, modulePath); }); });
 }
 

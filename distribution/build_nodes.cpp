@@ -71,26 +71,32 @@ void applyTransforms(const InstancerSettings& instancer, const DistributionHost&
     lists.sourceId.resize(kept);
 }
 
+// The emitter for the instancer; false when it gives no nodes here.
+bool runEmitter(const InstancerSettings& instancer, const DistributionHost& host,
+                InstanceLists& lists) {
+    switch (emitterFor(instancer, host)) {
+    case EmitterChoice::null:
+        nullEmitter(instancer, host, lists);
+        return true;
+    case EmitterChoice::points:
+        pointEmitter(instancer, host, lists);
+        return true;
+    case EmitterChoice::polygons:
+        polygonEmitter(instancer, host, lists);
+        return true;
+    case EmitterChoice::none:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 void buildNodes(const InstancerSettings& instancer, const DistributionHost& host,
                 InstanceLists& lists) {
     const std::size_t first = lists.size();
     try {
-        switch (emitterFor(instancer, host)) {
-        case EmitterChoice::null:
-            nullEmitter(instancer, host, lists);
-            break;
-        case EmitterChoice::points:
-            pointEmitter(instancer, host, lists);
-            break;
-        case EmitterChoice::polygons:
-            polygonEmitter(instancer, host, lists);
-            break;
-        case EmitterChoice::none:
-            return;
-        }
-        applyTransforms(instancer, host, lists, first);
+        if (runEmitter(instancer, host, lists)) applyTransforms(instancer, host, lists, first);
     } catch (...) {
         // A failed build leaves no half of its nodes behind.
         lists.nodes.resize(first);
@@ -98,6 +104,21 @@ void buildNodes(const InstancerSettings& instancer, const DistributionHost& host
         lists.sourceId.resize(first);
         throw;
     }
+}
+
+void buildNodesInBatches(const InstancerSettings& instancer, const DistributionHost& host,
+                         std::size_t batchSize,
+                         const std::function<void(const InstanceLists&)>& take) {
+    InstanceLists lists;
+    lists.reserve(batchSize);
+    const auto handOver = [&](InstanceLists& full) {
+        applyTransforms(instancer, host, full, 0);
+        if (!full.empty()) take(full);
+        full.clear();
+    };
+    lists.batchLimit = batchSize;
+    lists.onFull = handOver;
+    if (runEmitter(instancer, host, lists)) handOver(lists);
 }
 
 } // namespace varnix

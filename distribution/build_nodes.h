@@ -6,6 +6,9 @@
 #include "distribution/distribution_context.h"
 #include "distribution/instance_lists.h"
 
+#include <cstddef>
+#include <functional>
+
 namespace varnix {
 
 struct InstancerSettings;
@@ -24,5 +27,13 @@ struct InstancerSettings;
 // module-wide state; the lists are the caller's.
 void buildNodes(const InstancerSettings& instancer, const DistributionHost& host,
                 InstanceLists& lists);
+
+// The same instances in the same order, handed to `take` in batches of at most `batchSize` (above
+// 0) as they are built, each with its "Apply Transform" rule applied: memory holds one batch
+// however many instances there are. `take` must not throw. A failure arrives as buildNodes' does;
+// batches handed over before it stay handed over.
+void buildNodesInBatches(const InstancerSettings& instancer, const DistributionHost& host,
+                         std::size_t batchSize,
+                         const std::function<void(const InstanceLists&)>& take);
 
 } // namespace varnix

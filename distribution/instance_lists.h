@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace varnix {
@@ -23,6 +24,11 @@ struct InstanceLists {
     std::vector<std::int32_t> representativeIndex; // into the instancer's `representatives`
     std::vector<SourceId> sourceId;
 
+    // Batches (buildNodesInBatches): when `batchLimit` is not 0, appending to lists that hold
+    // that many entries first hands them to `onFull`, which must empty them. Empty by default.
+    std::size_t batchLimit = 0;
+    std::function<void(InstanceLists&)> onFull;
+
     std::size_t size() const { return nodes.size(); }
     bool empty() const { return nodes.empty(); }
     void clear() {
@@ -37,6 +43,7 @@ struct InstanceLists {
     }
     // Appends an entry and answers its node for the caller to fill in place (zeroed until then).
     InstanceNode& appendSlot(std::int32_t representative, SourceId source) {
+        if (batchLimit != 0 && nodes.size() >= batchLimit) onFull(*this);
         const std::size_t n = nodes.size();
         if (n == nodes.capacity() || n == representativeIndex.capacity() ||
             n == sourceId.capacity())

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_lwo2_reader fuzz_lws_reader fuzz_instancer_load
+cmake --build --preset fuzz --target fuzz_lwo2_reader fuzz_lws_reader fuzz_instancer_load \
+    fuzz_instancer_scene
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -21,4 +22,5 @@ run() {
 run fuzz_lwo2_reader examples/objects
 run fuzz_lws_reader examples
 run fuzz_instancer_load fuzz/corpus/instancer
+run fuzz_instancer_scene fuzz/corpus/instancer_scene
 echo "fuzzing passed"

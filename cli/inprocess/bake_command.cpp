@@ -53,14 +53,16 @@ std::vector<std::vector<refhost::ItemId>> clonedObjects(varnix::OstrelInstanceOb
     for (varnix::RepresentativeSettings& entry : o.representatives) {
         o.checkObject(entry);
         std::vector<refhost::ItemId>& ids = objects.emplace_back();
-        for (LWItemID item : varnix::representativeObjects(entry.object, varnix::hostServices.itemInfo))
+        for (LWItemID item :
+             varnix::representativeObjects(entry.object, varnix::hostServices.itemInfo))
             ids.push_back(static_cast<refhost::ItemId>(reinterpret_cast<std::uintptr_t>(item)));
     }
     return objects;
 }
 
 // Every instancer's instances as geometry, after checking the polygon count.
-std::vector<BakedInstancer> bakeInstancers(refhost::HostSession& session, const std::string& scene) {
+std::vector<BakedInstancer> bakeInstancers(refhost::HostSession& session,
+                                           const std::string& scene) {
     struct Planned {
         SessionInstancer who;
         InstancerInstances instances;
@@ -81,12 +83,10 @@ std::vector<BakedInstancer> bakeInstancers(refhost::HostSession& session, const 
             polygons += counter.polygonsOf(p.objects[static_cast<std::size_t>(representative)]);
         });
         if (polygons > kBakePolygonLimit)
-            throw std::runtime_error(scene + ": the instances make more than " +
-                                     std::to_string(kBakePolygonLimit) +
-                                     " polygons; bake writes at most that many (up to " +
-                                     session.place(who.item, who.plugin->className,
-                                                   who.plugin->serverName) +
-                                     ")");
+            throw std::runtime_error(
+                scene + ": the instances make more than " + std::to_string(kBakePolygonLimit) +
+                " polygons; bake writes at most that many (up to " +
+                session.place(who.item, who.plugin->className, who.plugin->serverName) + ")");
     }
 
     std::vector<BakedInstancer> baked;
@@ -149,11 +149,11 @@ void run(const BakeArguments& a, const std::string& modulePath) {
     std::map<std::string, std::filesystem::path> imageFiles;
     for (const std::unique_ptr<refhost::Item>& item : scene.items(refhost::ItemType::Object)) {
         if (!item->object.mesh) continue;
-        const std::vector<std::filesystem::path> folders =
-            refhost::imageSearchFolders({&scene, a.scene}, item.get());
+        const refhost::ContentDirectory folders =
+            refhost::imageSearchFolders({&scene, a.scene, {}}, item.get());
         for (const refhost::ImageClip& clip : item->object.mesh->clips)
             if (!clip.stillImage.empty() && !imageFiles.count(clip.stillImage))
-                if (auto file = refhost::resolveImagePath(clip.stillImage, folders))
+                if (auto file = folders.find(clip.stillImage))
                     imageFiles.emplace(clip.stillImage, *file);
     }
 
@@ -203,9 +203,8 @@ void addBakeCommand(CLI::App& app, const std::string& modulePath) {
     bake->add_option("-o,--output", arguments->output, "The scene file to write (.lws)")
         ->required();
     bake->add_option("--frame", arguments->frame, "The frame (default: the scene's)");
-    bake->callback([arguments, &modulePath] {
-        runSubcommand([&] { run(*arguments, modulePath); });
-    });
+    bake->callback(
+        [arguments, &modulePath] { runSubcommand([&] { run(*arguments, modulePath); }); });
 }
 
 } // namespace cli

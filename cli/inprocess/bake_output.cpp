@@ -68,13 +68,9 @@ std::string ObjectPathPlanner::relocate(const std::string& scenePath,
 
 void ObjectPathPlanner::carryImage(const std::string& written, const std::filesystem::path& file,
                                    std::vector<OutputFile>& copies) {
-    std::vector<std::filesystem::path> outputFolders;
-    for (std::filesystem::path f = outputFolder_; !f.empty(); f = f.parent_path()) {
-        outputFolders.push_back(f);
-        if (f == f.parent_path()) break;
-    }
+    // Where the baked scene will look: its folder and that folder's parent.
     const std::optional<std::filesystem::path> found =
-        refhost::resolveImagePath(written, outputFolders);
+        refhost::ContentDirectory::forScene(outputFolder_ / "baked.lws").find(written);
     if (found && sameFile(*found, file)) return;
     std::string path = written;
     for (char& c : path)
@@ -122,8 +118,8 @@ void writeAll(const std::vector<OutputFile>& files) {
 std::string fileSafeName(const std::string& name) {
     std::string out = name;
     for (char& c : out) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '_' || c == '.';
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
         if (!keep) c = '_';
     }
     return out.empty() ? "_" : out;

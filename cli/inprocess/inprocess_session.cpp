@@ -47,7 +47,8 @@ void moveToFrame(refhost::HostSession& session, std::optional<int> frame) {
 std::unique_ptr<refhost::HostSession> startInProcessSession(const std::string& scene,
                                                             std::optional<int> frame,
                                                             const std::string& modulePath,
-                                                            const char* command) {
+                                                            const char* command,
+                                                            const std::string& content) {
     if (!modulePath.empty())
         throw std::runtime_error("--module " + modulePath + ": `" + command +
                                  "` runs the module built into the tool and loads no other "
@@ -55,7 +56,9 @@ std::unique_ptr<refhost::HostSession> startInProcessSession(const std::string& s
     refhost::SessionOptions options;
     options.inProcessModule = &_mod_descrip;
     options.messageEcho = stderr; // the module's messages, as the host would show them
-    auto session = std::make_unique<refhost::HostSession>(refhost::loadLws(scene), scene, options);
+    options.contentDirectory = content;
+    auto session =
+        std::make_unique<refhost::HostSession>(refhost::loadScene(scene, options), scene, options);
     session->attachInstances();
     moveToFrame(*session, frame);
     return session;

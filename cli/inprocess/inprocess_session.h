@@ -22,18 +22,20 @@ namespace cli {
 // error, as the host would show them), attaches every plug-in and moves the host to `frame` (the
 // scene's own frame when absent), handing every custom object the host's newTime. `modulePath`
 // (the tool's --module option) must be empty: these commands load no other module; `command`
-// names the command in that refusal. Throws std::runtime_error (or the loader's FormatError)
-// naming the file.
+// names the command in that refusal. Objects and images are looked up in `content` (--content;
+// empty: the scene's folder and its parent). Throws std::runtime_error (or the loader's
+// FormatError) naming the file.
 std::unique_ptr<refhost::HostSession> startInProcessSession(const std::string& scene,
                                                             std::optional<int> frame,
                                                             const std::string& modulePath,
-                                                            const char* command);
+                                                            const char* command,
+                                                            const std::string& content = {});
 
 // One instancer of the session whose scene entry is enabled.
 struct SessionInstancer {
     refhost::AttachedPlugin* plugin = nullptr;
     varnix::OstrelInstanceObject* object = nullptr; // the module's object behind the plug-in
-    refhost::ItemId item = refhost::kNullItem;       // the instancer item
+    refhost::ItemId item = refhost::kNullItem;      // the instancer item
 };
 
 // The enabled Varnix custom objects of the session, in attach order.
@@ -44,7 +46,7 @@ std::vector<SessionInstancer> enabledInstancers(refhost::HostSession& session);
 struct InstancerInstances {
     refhost::ItemId item = refhost::kNullItem;
     bool fromSurface = false;
-    varnix::InstanceLists nodes;         // when not fromSurface
+    varnix::InstanceLists nodes;        // when not fromSurface
     varnix::SurfaceEmitterMesh surface; // when fromSurface
 
     std::uint64_t count() const { return fromSurface ? surface.instanceCount() : nodes.size(); }
@@ -61,12 +63,12 @@ struct InstancerInstances {
             return;
         }
         std::uint64_t index = 0;
-        varnix::forEachSurfaceInstance(
-            surface, [&](std::size_t polygon, int, const varnix::SurfaceCell&,
-                         const varnix::InstanceNode& node) {
-                visit(index++, std::int32_t{0},
-                      reinterpret_cast<varnix::SourceId>(surface.polygons[polygon]), node);
-            });
+        varnix::forEachSurfaceInstance(surface, [&](std::size_t polygon, int,
+                                                    const varnix::SurfaceCell&,
+                                                    const varnix::InstanceNode& node) {
+            visit(index++, std::int32_t{0},
+                  reinterpret_cast<varnix::SourceId>(surface.polygons[polygon]), node);
+        });
     }
 };
 

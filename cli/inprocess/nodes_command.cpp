@@ -4,18 +4,27 @@
 
 #include "cli/command_errors.h"
 #include "cli/inprocess/inprocess_session.h"
+#include "cli/inprocess/node_writer.h"
+#include "cli/shared_options.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "distribution/build_nodes.h"
+#include "distribution/instance_lists.h"
+#include "distribution/surface_emitter_mesh.h"
+#include "framework/host/lwhandler.h"
+#include "framework/host/lwprtcl.h"
+#include "framework/plugin_exception.h"
+#include "instancer/ostrel_instance_object.h"
+#include "refhost/services/service_host.h"
 #include "refhost/session/item_label.h"
 
 namespace cli {
@@ -26,96 +35,73 @@ struct NodesArguments {
     std::string scene;
     std::optional<int> frame;
     std::string format = "csv";
+    std::string content;
 };
 
-// `value` with `digits` significant digits; "nan" or "inf" when not finite.
-std::string number(double value, int digits) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : "inf";
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
+// Instances delivered per batch: memory holds one batch of one instancer, whatever the count.
+constexpr std::size_t kBatchSize = 65536;
+
+// How an instance's source prints. The module keeps a particle's source as the address of the
+// item's particle system list plus the particle's ID; the address differs from run to run, so the
+// ID alone is printed. Every other source (item, point or polygon handle) is the host's own
+// stable number and prints as it is.
+std::function<std::string(varnix::SourceId)> sourceSpelling(LWItemID item) {
+    const auto* particles = static_cast<const LWPSysFuncs*>(
+        refhost::ServiceHost::globalFunc()(LWPSYSFUNCS_GLOBAL, GFUSE_TRANSIENT));
+    LWPSysID* systems = particles && particles->getPSys ? particles->getPSys(item) : nullptr;
+    const auto base = reinterpret_cast<varnix::SourceId>(systems);
+    return [base](varnix::SourceId source) {
+        constexpr varnix::SourceId kIdRange = varnix::SourceId{1} << 32;
+        if (base != 0 && source >= base && source - base < kIdRange)
+            return hexSource(source - base);
+        return hexSource(source);
+    };
 }
 
-std::string hexValue(std::uintptr_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// Matrices as floats (9 significant digits round-trip a float), the random value as a double
-// (17 digits round-trip a double).
-constexpr int kMatrixDigits = 9;
-constexpr int kRandomDigits = 17;
-
-// Rows are written as they are made: a surface emitter has 64 instances per polygon corner, far
-// too many to gather first.
-void writeCsv(const std::vector<InstancerInstances>& all, std::ostream& out) {
-    out << "item,node,representative,sourceId,random";
-    for (const char* name : {"toWorld", "toLocal"})
-        for (int i = 0; i < 12; ++i)
-            out << ',' << name << i;
-    out << '\n';
-    for (const InstancerInstances& instancer : all) {
-        const std::string item = refhost::formatItemId(instancer.item);
-        instancer.forEach([&](std::uint64_t k, std::int32_t representative,
-                              std::uintptr_t source, const varnix::InstanceNode& node) {
-            out << item << ',' << k << ',' << representative << ',' << hexValue(source) << ','
-                << number(node.random, kRandomDigits);
-            for (float v : node.toWorld)
-                out << ',' << number(v, kMatrixDigits);
-            for (float v : node.toLocal)
-                out << ',' << number(v, kMatrixDigits);
-            out << '\n';
-        });
+// One instancer's instances, written as they are made: a surface emitter's cell by cell from its
+// polygons, any other emitter's batch by batch as the distribution builds them.
+void writeInstances(refhost::HostSession& session, const SessionInstancer& instancer,
+                    NodeWriter& writer) {
+    NodeRow row;
+    row.item = refhost::formatItemId(instancer.item);
+    const auto source = sourceSpelling(instancer.object->item);
+    const auto write = [&](std::uint64_t index, std::int32_t representative,
+                           varnix::SourceId sourceId, const varnix::InstanceNode& node) {
+        row.node = index;
+        row.representative = representative;
+        row.source = source(sourceId);
+        row.random = node.random;
+        std::copy(std::begin(node.toWorld), std::end(node.toWorld), row.toWorld.begin());
+        std::copy(std::begin(node.toLocal), std::end(node.toLocal), row.toLocal.begin());
+        writer.write(row);
+    };
+    const varnix::DistributionHost host = varnix::DistributionHost::fromServices();
+    if (varnix::isSurfaceEmitter(*instancer.object, host)) {
+        readInstances(session, instancer).forEach(write);
+        return;
     }
-}
-
-// A float matrix entry or random value as JSON: a number, or null when not finite.
-nlohmann::ordered_json jsonNumber(double value) {
-    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
-nlohmann::ordered_json jsonMatrix(const float (&m)[12]) {
-    nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    for (float v : m)
-        values.push_back(jsonNumber(v));
-    return values;
-}
-
-// An array of objects, one per instance, each dumped as it is made. IDs are strings, since a
-// pointer-sized source ID need not fit a JSON number's exact range.
-void writeJson(const std::vector<InstancerInstances>& all, std::ostream& out) {
-    bool first = true;
-    for (const InstancerInstances& instancer : all) {
-        const std::string item = refhost::formatItemId(instancer.item);
-        instancer.forEach([&](std::uint64_t k, std::int32_t representative,
-                              std::uintptr_t source, const varnix::InstanceNode& node) {
-            const nlohmann::ordered_json row = {{"item", item},
-                                                {"node", k},
-                                                {"representative", representative},
-                                                {"sourceId", hexValue(source)},
-                                                {"random", jsonNumber(node.random)},
-                                                {"toWorld", jsonMatrix(node.toWorld)},
-                                                {"toLocal", jsonMatrix(node.toLocal)}};
-            out << (first ? "[\n" : ",\n") << row.dump();
-            first = false;
-        });
+    std::uint64_t written = 0;
+    try {
+        varnix::buildNodesInBatches(*instancer.object, host, kBatchSize,
+                                    [&](const varnix::InstanceLists& batch) {
+                                        for (std::size_t k = 0; k < batch.size(); ++k)
+                                            write(written++, batch.representativeIndex[k],
+                                                  batch.sourceId[k], batch.nodes[k]);
+                                    });
+    } catch (const varnix::PluginException& e) {
+        throw std::runtime_error(session.place(instancer.item, LWCUSTOMOBJ_HCLASS, "Varnix") +
+                                 ": building the instances failed: " + e.message());
     }
-    out << (first ? "[]\n" : "\n]\n");
 }
 
 void run(const NodesArguments& a, const std::string& modulePath) {
     const std::unique_ptr<refhost::HostSession> session =
-        startInProcessSession(a.scene, a.frame, modulePath, "nodes");
-    // Every instancer is read before the first line is written: a failure prints no half list.
-    std::vector<InstancerInstances> all;
+        startInProcessSession(a.scene, a.frame, modulePath, "nodes", a.content);
+    NodeWriter writer(a.format == "json" ? NodeWriter::Format::Json : NodeWriter::Format::Csv,
+                      std::cout);
     for (const SessionInstancer& instancer : enabledInstancers(*session))
-        all.push_back(readInstances(*session, instancer));
-    if (a.format == "json")
-        writeJson(all, std::cout);
-    else
-        writeCsv(all, std::cout);
-    std::cout.flush();
+        writeInstances(*session, instancer, writer);
+    writer.finish();
 }
 
 } // namespace
@@ -125,16 +111,14 @@ void addNodesCommand(CLI::App& app, const std::string& modulePath) {
     CLI::App* nodes = app.add_subcommand(
         "nodes", "Print every instance of every enabled Varnix instancer: item, node, "
                  "representative, source, random value and both transforms (runs the module "
-                 "built into the tool). A \"Surface\" instancer lists 64 instances per corner of "
-                 "each polygon: polygons in order, then corners, then each corner's 8 x 8 cells "
-                 "row by row; its source is the polygon and its representative the first");
+                 "built into the tool)");
     nodes->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
     nodes->add_option("--frame", arguments->frame, "The frame (default: the scene's)");
     nodes->add_option("--format", arguments->format, "csv (default, with a header line) or json")
         ->check(CLI::IsMember({"csv", "json"}));
-    nodes->callback([arguments, &modulePath] {
-        runSubcommand([&] { run(*arguments, modulePath); });
-    });
+    addContentOption(*nodes, arguments->content);
+    nodes->callback(
+        [arguments, &modulePath] { runSubcommand([&] { run(*arguments, modulePath); }); });
 }
 
 } // namespace cli

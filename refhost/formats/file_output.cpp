@@ -1,33 +1,143 @@
 #include "refhost/formats/file_output.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <system_error>
 
 #include "refhost/formats/format_error.h"
 
 namespace refhost {
 
-void writeFileReplacing(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::path temp = path;
-    temp += ".partial";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) throw FormatError(path.string(), "", "cannot create " + temp.string());
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        f.close();
-        if (!f) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw FormatError(path.string(), "", "cannot write " + temp.string());
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail(const fs::path& path, const std::string& what, int error) {
+    throw FormatError(path.string(), "", what + ": " + std::system_category().message(error));
+}
+
+// Closes the descriptor on every path out; close() reports late write errors (full disks on
+// network file systems), so the normal path closes explicitly and checks.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // 0, or the errno of a failed close.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+void writeAll(int fd, const std::string& bytes, const fs::path& shown) {
+    constexpr std::size_t kMaxChunk = std::size_t{1} << 30; // below every system's write limit
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, std::min(left, kMaxChunk));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail(shown, "cannot write", errno);
         }
+        next += written;
+        left -= static_cast<std::size_t>(written);
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw FormatError(path.string(), "", "cannot replace the file: " + ec.message());
+}
+
+// FIFOs and character devices cannot be replaced without losing what they are.
+void writeInPlace(const fs::path& path, const std::string& bytes) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) fail(path, "cannot open for writing", errno);
+    writeAll(fd.get(), bytes, path);
+    if (const int error = fd.close()) fail(path, "cannot write", error);
+}
+
+// A name beside `target` that no one can have guessed in advance.
+fs::path temporaryBeside(const fs::path& target) {
+    static std::random_device device;
+    static std::mt19937_64 draw((std::uint64_t{device()} << 32) ^ device() ^
+                                static_cast<std::uint64_t>(::getpid()));
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(draw()));
+    fs::path name = target.parent_path();
+    if (name.empty()) name = ".";
+    return name / ("." + target.filename().string() + suffix);
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
     }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const fs::path& path() const { return path_; }
+    void keep() { path_.clear(); }
+
+private:
+    fs::path path_;
+};
+
+void replaceRegular(const fs::path& target, const std::string& bytes, const struct stat* old) {
+    constexpr int kAttempts = 16;
+    int fd = -1;
+    fs::path name;
+    for (int attempt = 0; fd < 0 && attempt < kAttempts; ++attempt) {
+        name = temporaryBeside(target);
+        // O_EXCL: an existing name, a symbolic link included, is never opened.
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) fail(target, "cannot create a file in its folder", errno);
+    }
+    if (fd < 0) fail(target, "cannot create a file in its folder", EEXIST);
+    Descriptor file(fd);
+    TemporaryFile temporary(name);
+    if (old != nullptr) ::fchmod(file.get(), old->st_mode & 07777); // best effort, as editors do
+    writeAll(file.get(), bytes, target);
+    if (::fsync(file.get()) != 0 && errno != EINVAL) fail(target, "cannot write", errno);
+    if (const int error = file.close()) fail(target, "cannot write", error);
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
+        fail(target, "cannot replace the file", errno);
+    temporary.keep();
+}
+
+} // namespace
+
+void writeFileReplacing(const fs::path& path, const std::string& bytes) {
+    if (path.empty()) throw FormatError("\"\"", "", "no output file named (the path is empty)");
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        // Nothing there yet (a dangling link is replaced like a missing file); anything else,
+        // such as a missing folder, is the system's reason.
+        if (errno != ENOENT) fail(path, "cannot write", errno);
+        return replaceRegular(path, bytes, nullptr);
+    }
+    if (S_ISREG(info.st_mode)) {
+        std::error_code ec;
+        const fs::path real = fs::canonical(path, ec); // through any symbolic links
+        return replaceRegular(ec ? path : real, bytes, &info);
+    }
+    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return writeInPlace(path, bytes);
+    if (S_ISDIR(info.st_mode)) throw FormatError(path.string(), "", "is a folder, not a file");
+    throw FormatError(path.string(), "",
+                      "is neither a regular file, a FIFO nor a character device; not written");
 }
 
 } // namespace refhost

@@ -1,12 +1,13 @@
 #include "refhost/formats/lwo2_reader.h"
 
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <vector>
 
 #include "refhost/formats/byte_cursor.h"
+#include "refhost/formats/file_input.h"
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/lwo2_surface.h"
+#include "refhost/formats/out_of_memory.h"
 #include "refhost/scene/four_cc.h"
 
 namespace refhost {
@@ -36,7 +37,14 @@ public:
             std::uint32_t length = form.u4();
             ByteCursor chunk = form.sub(length, fourCCText(id), true);
             chunk_ = at;
-            readChunk(id, chunk);
+            try {
+                readChunk(id, chunk);
+            } catch (const std::bad_alloc&) {
+                // A chunk that knows what it asks for (PNTS) has said so; any other is named
+                // with its size.
+                chunk.failAt(at, "out of memory reading the chunk's " + std::to_string(length) +
+                                     " bytes");
+            }
         }
         checkLayerParents();
         for (const MeshLayer& l : mesh_.layers)
@@ -129,7 +137,13 @@ private:
         MeshLayer& l = layer();
         if (in.remaining() % 12 != 0) in.fail("point data is not a multiple of 12 bytes");
         pointBase_ = l.points.size();
-        l.points.reserve(l.points.size() + in.remaining() / 12);
+        const std::size_t count = in.remaining() / 12;
+        try {
+            l.points.reserve(l.points.size() + count);
+        } catch (const std::bad_alloc&) {
+            in.fail(outOfMemoryMessage(std::to_string(count) + " points",
+                                       (l.points.size() + count) * sizeof(MeshPoint)));
+        }
         while (!in.atEnd())
             l.points.push_back({in.f4(), in.f4(), in.f4()});
     }
@@ -253,15 +267,9 @@ ObjectMesh readLwo2(std::span<const std::uint8_t> data, const std::string& file)
 }
 
 ObjectMesh loadLwo2(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw FormatError(path.string(), "", "is a folder, not an object file");
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw FormatError(path.string(), "", "cannot open the object file");
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(f)),
-                                   std::istreambuf_iterator<char>());
-    if (f.bad()) throw FormatError(path.string(), "", "cannot read the object file");
-    return readLwo2(data, path.string());
+    const std::string bytes = readInputFile(path, kMaxObjectFileBytes, "object file");
+    return readLwo2(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    path.string());
 }
 
 } // namespace refhost

@@ -22,7 +22,8 @@ namespace refhost {
 
 // `file` names the data in errors.
 ObjectMesh readLwo2(std::span<const std::uint8_t> data, const std::string& file);
-// Reads a file; a file that cannot be opened or read throws FormatError too.
+// Reads a file (a regular file of at most kMaxObjectFileBytes, file_input.h); a file that cannot
+// be opened or read throws FormatError too.
 ObjectMesh loadLwo2(const std::filesystem::path& path);
 
 } // namespace refhost

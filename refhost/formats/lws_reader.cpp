@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <new>
 #include <numbers>
 #include <set>
 
+#include "refhost/formats/file_input.h"
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/lwo2_reader.h"
 #include "refhost/formats/lws_clip_map.h"
@@ -35,7 +35,11 @@ public:
             } else if (t[0].front() == '{') {
                 in_.skipBlock();
             } else {
-                statement(t);
+                try {
+                    statement(t);
+                } catch (const std::bad_alloc&) {
+                    in_.fail("out of memory reading the " + std::string(t[0]) + " statement");
+                }
             }
         }
         resolveParents();
@@ -242,6 +246,7 @@ private:
             if (first && d.size() == 2 && d[0] == "PluginEnabled") {
                 p.enabled = in_.integer(d[1], 0, 1) != 0;
             } else {
+                if (p.savedData.empty()) p.dataLine = in_.lineNumber();
                 p.savedData.append(in_.line());
                 p.savedData.push_back('\n');
             }
@@ -546,25 +551,46 @@ private:
     }
 
     void resolveParents() {
+        // Explicit parents, then the layers' own hierarchy, each in one batch linear in the number
+        // of items: a deep chain of ParentItem lines must not cost one walk up per line.
+        std::vector<ParentLink> links;
+        std::vector<const PendingParent*> linked; // the statement of each link
+        const PendingParent* unknown = nullptr;
         for (const PendingParent& p : parents_) {
             auto it = ids_.find(p.fileParent);
-            if (it == ids_.end())
-                in_.failAt(p.line, "parent " + hex(p.fileParent) + " names no item of this scene");
-            if (!scene_.setParent(p.child, it->second))
-                in_.failAt(p.line, "parent " + hex(p.fileParent) + " would make a parent cycle");
+            if (it == ids_.end()) {
+                if (!unknown) unknown = &p;
+                continue;
+            }
+            links.push_back({p.child, it->second});
+            linked.push_back(&p);
             explicitParent_.insert(p.child);
         }
-        // Layers of one object file keep their hierarchy when the scene does not say otherwise.
+        // The first fault in file order, as a reader going line by line would meet it.
+        const std::vector<std::size_t> cycles = scene_.setParents(links);
+        const PendingParent* cycle = cycles.empty() ? nullptr : linked[cycles.front()];
+        if (unknown && (!cycle || unknown->line < cycle->line))
+            in_.failAt(unknown->line,
+                       "parent " + hex(unknown->fileParent) + " names no item of this scene");
+        if (cycle)
+            in_.failAt(cycle->line,
+                       "parent " + hex(cycle->fileParent) + " would make a parent cycle");
+
+        // Layers of one object file keep their hierarchy when the scene does not say otherwise; a
+        // layer parent that would close a cycle is left out.
+        std::map<std::pair<const ObjectMesh*, int>, ItemId> layerItems; // the first item showing it
+        for (const auto& obj : scene_.items(ItemType::Object))
+            if (obj->object.mesh)
+                layerItems.try_emplace({obj->object.mesh.get(), obj->object.layer}, obj->id);
+        std::vector<ParentLink> layerLinks;
         for (const auto& obj : scene_.items(ItemType::Object)) {
             if (explicitParent_.count(obj->id) || !obj->object.mesh) continue;
             const MeshLayer* l = obj->object.mesh->layer(obj->object.layer);
             if (!l || l->parent < 0) continue;
-            for (const auto& other : scene_.items(ItemType::Object))
-                if (other->object.mesh == obj->object.mesh && other->object.layer == l->parent) {
-                    scene_.setParent(obj->id, other->id); // refused (no change) on a cycle
-                    break;
-                }
+            auto parent = layerItems.find({obj->object.mesh.get(), l->parent});
+            if (parent != layerItems.end()) layerLinks.push_back({obj->id, parent->second});
         }
+        scene_.setParents(layerLinks);
     }
 
     LwsLines in_;
@@ -585,52 +611,10 @@ private:
     std::set<ItemId> explicitParent_;
 };
 
-bool isAbsolute(const std::string& p) {
-    if (!p.empty() && (p[0] == '/' || p[0] == '\\')) return true;
-    std::size_t colon = p.find(':');
-    std::size_t slash = p.find_first_of("/\\");
-    return colon != std::string::npos && (slash == std::string::npos || colon < slash);
-}
-
 } // namespace
 
-ContentDirectoryLoader::ContentDirectoryLoader(std::filesystem::path sceneFolder) {
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::weakly_canonical(
-        sceneFolder.empty() ? std::filesystem::path(".") : sceneFolder, ec);
-    if (ec) folder = sceneFolder;
-    for (;;) {
-        folders_.push_back(folder);
-        std::filesystem::path up = folder.parent_path();
-        if (up.empty() || up == folder) break;
-        folder = up;
-    }
-}
-
 std::filesystem::path ContentDirectoryLoader::resolve(const std::string& scenePath) const {
-    std::string rel = scenePath;
-    for (char& c : rel)
-        if (c == '\\') c = '/';
-    if (isAbsolute(scenePath)) {
-        std::size_t cut = rel.find_last_of("/:");
-        rel = cut == std::string::npos ? rel : rel.substr(cut + 1);
-    }
-    std::filesystem::path relPath(rel);
-    for (const auto& part : relPath)
-        if (part == "..")
-            throw FormatError(scenePath, "",
-                              "object paths may not leave the content directory ('..')");
-    if (rel.empty()) throw FormatError(scenePath, "", "empty object path");
-    for (const auto& folder : folders_) {
-        std::error_code ec;
-        std::filesystem::path candidate = folder / relPath;
-        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
-        std::filesystem::path real = std::filesystem::weakly_canonical(candidate, ec);
-        if (ec) continue;
-        auto [f, r] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
-        if (f == folder.end()) return real; // inside the content directory
-    }
-    throw FormatError(scenePath, "", "no such object file in the scene's folder or its parents");
+    return content_.resolve(scenePath, "object file");
 }
 
 std::shared_ptr<ObjectMesh> ContentDirectoryLoader::operator()(const std::string& scenePath) const {
@@ -642,14 +626,12 @@ Scene readLws(std::string_view text, const std::string& file, const ObjectLoader
 }
 
 Scene loadLws(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw FormatError(path.string(), "", "is a folder, not a scene file");
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw FormatError(path.string(), "", "cannot open the scene file");
-    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) throw FormatError(path.string(), "", "cannot read the scene file");
-    ContentDirectoryLoader loader(path.parent_path());
+    return loadLws(path, ContentDirectory::forScene(path));
+}
+
+Scene loadLws(const std::filesystem::path& path, const ContentDirectory& content) {
+    const std::string text = readInputFile(path, kMaxSceneFileBytes, "scene file");
+    ContentDirectoryLoader loader(content);
     return readLws(text, path.string(), std::ref(loader));
 }
 

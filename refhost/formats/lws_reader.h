@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "refhost/formats/content_directory.h"
 #include "refhost/scene/object_mesh.h"
 #include "refhost/scene/scene.h"
 
@@ -30,25 +31,27 @@ namespace refhost {
 // bad object); the reader then reports the scene line with that error.
 using ObjectLoader = std::function<std::shared_ptr<ObjectMesh>(const std::string& scenePath)>;
 
-// Resolves object paths of a scene as the host does with content directories: a relative path is
-// tried in the scene's folder, then in each of its parent folders in turn; the first existing file
-// wins. Paths are data: ".." components are refused, an absolute path (`/...` or the host's
-// `disk:path` form) is looked up by its last component only, and the file must lie inside the
-// content directory it was found in.
+// Loads object files through a content directory (content_directory.h), which confines every
+// path a scene gives to it; object files larger than kMaxObjectFileBytes are refused unread.
 class ContentDirectoryLoader {
 public:
-    explicit ContentDirectoryLoader(std::filesystem::path sceneFolder);
-    // The file for a scene path; throws FormatError (file = scenePath) when none exists.
+    explicit ContentDirectoryLoader(ContentDirectory content) : content_(std::move(content)) {}
+    // The host's usual layout for a scene in `sceneFolder`: that folder, then its parent.
+    explicit ContentDirectoryLoader(const std::filesystem::path& sceneFolder)
+        : content_(ContentDirectory::forScene(sceneFolder / "scene.lws")) {}
+    // The file for a scene path; throws FormatError (file = scenePath) when none is found.
     std::filesystem::path resolve(const std::string& scenePath) const;
     std::shared_ptr<ObjectMesh> operator()(const std::string& scenePath) const;
 
 private:
-    std::vector<std::filesystem::path> folders_; // the scene's folder, then its ancestors
+    ContentDirectory content_;
 };
 
 // `file` names the text in errors.
 Scene readLws(std::string_view text, const std::string& file, const ObjectLoader& loader);
-// Reads a scene file, resolving objects through a ContentDirectoryLoader on its folder.
+// Reads a scene file (at most kMaxSceneFileBytes, a regular file), resolving objects in
+// `content`; without one, in the scene's folder and its parent (ContentDirectory::forScene).
 Scene loadLws(const std::filesystem::path& path);
+Scene loadLws(const std::filesystem::path& path, const ContentDirectory& content);
 
 } // namespace refhost

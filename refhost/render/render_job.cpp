@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "refhost/formats/format_error.h"
-#include "refhost/formats/lws_reader.h"
 #include "refhost/render/image_output.h"
 
 namespace refhost::render {
@@ -37,7 +36,7 @@ std::filesystem::path numberedOutput(const std::filesystem::path& output, int fr
 RenderSummary runRenderJob(const RenderJob& job) {
     checkOutputFolder(job.output);
     const auto start = std::chrono::steady_clock::now();
-    HostSession session(loadLws(job.scene), job.scene.string(), job.session);
+    HostSession session(loadScene(job.scene, job.session), job.scene.string(), job.session);
     session.attachInstances();
 
     std::vector<int> frames;

@@ -1,6 +1,7 @@
 // One plug-in handler attached to the scene or to an item, as the scene file lists it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace refhost {
@@ -14,6 +15,8 @@ struct PluginEntry {
     std::string savedData;    // the instance's text save-state lines as read from or written to
                               // the scene file, newline separated
     void* instance = nullptr; // filled by the loader once the handler instance exists
+    std::size_t dataLine = 0; // the scene file's line of savedData's first line, for messages;
+                              // 0 when the entry was not read from a file
 };
 
 } // namespace refhost

@@ -145,4 +145,75 @@ bool Scene::setParent(ItemId child, ItemId parent) {
     return true;
 }
 
+std::size_t Scene::denseIndex(ItemId id) const {
+    ItemType type = ItemType::Object;
+    itemIdType(id, type);
+    std::size_t offset = 0;
+    for (std::size_t t = 0; t < index(type); ++t)
+        offset += items_[t].size();
+    return offset + itemIdIndex(id);
+}
+
+Item& Scene::itemAt(std::size_t dense) {
+    for (auto& list : items_) {
+        if (dense < list.size()) return *list[dense];
+        dense -= list.size();
+    }
+    throw std::out_of_range("no item at that index");
+}
+
+std::vector<std::size_t> Scene::setParents(std::span<const ParentLink> links) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const std::size_t n = itemCount();
+    // The hierarchy as it will be: parent[i] is the dense index of item i's parent, or kNone.
+    std::vector<std::size_t> parent(n, kNone);
+    std::vector<std::size_t> linkOf(n, kNone); // the link that sets item i's parent
+    for (std::size_t i = 0; i < n; ++i)
+        if (const ItemId p = itemAt(i).parent; item(p)) parent[i] = denseIndex(p);
+    std::vector<std::size_t> leftOut;
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const ParentLink& link = links[k];
+        if (!item(link.child) || link.child == link.parent ||
+            (link.parent != kNullItem && !item(link.parent))) {
+            leftOut.push_back(k);
+            continue;
+        }
+        const std::size_t c = denseIndex(link.child);
+        parent[c] = link.parent == kNullItem ? kNone : denseIndex(link.parent);
+        linkOf[c] = k;
+    }
+
+    // Each item has one parent, so every walk up ends at a root or runs into a cycle; each item
+    // is walked once. A cycle is broken at its last link.
+    enum : std::uint8_t { unseen, onWalk, done };
+    std::vector<std::uint8_t> state(n, unseen);
+    std::vector<std::size_t> walk;
+    for (std::size_t start = 0; start < n; ++start) {
+        std::size_t i = start;
+        while (i != kNone && state[i] == unseen) {
+            state[i] = onWalk;
+            walk.push_back(i);
+            i = parent[i];
+        }
+        if (i != kNone && state[i] == onWalk) {
+            std::size_t last = i; // the cycle runs from i to the end of the walk
+            for (auto j = walk.rbegin(); j != walk.rend(); ++j) {
+                if (linkOf[*j] != kNone && (linkOf[last] == kNone || linkOf[*j] > linkOf[last]))
+                    last = *j;
+                if (*j == i) break;
+            }
+            if (linkOf[last] != kNone) leftOut.push_back(linkOf[last]); // else damaged before
+            parent[last] = kNone;
+        }
+        for (std::size_t j : walk)
+            state[j] = done;
+        walk.clear();
+    }
+
+    for (std::size_t i = 0; i < n; ++i)
+        if (linkOf[i] != kNone) itemAt(i).parent = parent[i] == kNone ? kNullItem : itemAt(parent[i]).id;
+    std::sort(leftOut.begin(), leftOut.end());
+    return leftOut;
+}
+
 } // namespace refhost

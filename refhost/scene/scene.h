@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@
 #include "refhost/scene/scene_settings.h"
 
 namespace refhost {
+
+// One item's new parent, for Scene::setParents.
+struct ParentLink {
+    ItemId child = kNullItem;
+    ItemId parent = kNullItem; // the null item: no parent
+};
 
 class Scene {
 public:
@@ -66,6 +73,9 @@ public:
 
     std::size_t count(ItemType type) const { return items_[index(type)].size(); }
     std::size_t itemCount() const;
+    // Every item numbered 0 .. itemCount() - 1 (objects, lights, cameras, each in load order), for
+    // tables indexed by item; `id` must name an item of this scene.
+    std::size_t denseIndex(ItemId id) const;
     const std::vector<std::unique_ptr<Item>>& items(ItemType type) const {
         return items_[index(type)];
     }
@@ -85,9 +95,18 @@ public:
     // changing nothing, when either item is unknown, when they are the same item, or when
     // `parent` is `child` or one of its descendants (that would make a cycle).
     bool setParent(ItemId child, ItemId parent);
+    // Sets many parents at once, in time linear in the number of items and links (setParent walks
+    // up from the parent each time, which is quadratic over a deep chain). Links apply in order, a
+    // later link of the same child replacing an earlier one. Answers the indices (ascending) of
+    // the links left out: those naming an unknown item or the child as its own parent, and, for
+    // every parent cycle the links would close, the cycle's last link (the one a setParent in
+    // link order would have refused), whose child is then left without a parent.
+    std::vector<std::size_t> setParents(std::span<const ParentLink> links);
 
 private:
     static std::size_t index(ItemType t) { return static_cast<std::size_t>(t); }
+    // The item of denseIndex `dense`.
+    Item& itemAt(std::size_t dense);
     ItemId childAfter(ItemId parent, std::uint64_t after, bool fromStart) const;
 
     std::vector<std::unique_ptr<Item>> items_[kItemTypeCount];

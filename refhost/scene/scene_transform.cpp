@@ -63,4 +63,30 @@ std::optional<Vec3> itemParam(const Scene& scene, ItemId id, ItemParam param, do
     return std::nullopt;
 }
 
+WorldMatrices::WorldMatrices(const Scene& scene, double time)
+    : scene_(scene), time_(time), done_(scene.itemCount()) {}
+
+std::optional<Matrix34> WorldMatrices::of(ItemId id) {
+    const Item* it = scene_.item(id);
+    if (!it) return std::nullopt;
+    const auto known = [&](const Item* item) -> std::optional<Matrix34>& {
+        return done_[scene_.denseIndex(item->id)];
+    };
+    if (known(it)) return known(it);
+    // Up to the first ancestor already known (or the root), then down again; bounded by the item
+    // count, as worldMatrix is, even if a hierarchy were damaged.
+    std::vector<const Item*> chain;
+    for (const Item* p = it; p && !known(p) && chain.size() < done_.size();
+         p = scene_.item(p->parent))
+        chain.push_back(p);
+    Matrix34 world;
+    if (const Item* above = scene_.item(chain.back()->parent); above && known(above))
+        world = *known(above);
+    for (auto i = chain.rbegin(); i != chain.rend(); ++i) {
+        world = world * ownMatrix(**i, time_);
+        known(*i) = world;
+    }
+    return world;
+}
+
 } // namespace refhost

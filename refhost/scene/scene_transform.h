@@ -4,7 +4,9 @@
 // concurrent readers.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/item_id.h"
@@ -31,5 +33,21 @@ std::optional<Matrix34> localMatrix(const Scene& scene, ItemId id, double time);
 // The item's world transform: its parents' world matrices times its local one.
 std::optional<Matrix34> worldMatrix(const Scene& scene, ItemId id, double time);
 std::optional<Vec3> itemParam(const Scene& scene, ItemId id, ItemParam param, double time);
+
+// The world matrices of every item of `scene` at one time, each computed once from its parent's:
+// linear in the number of items, where worldMatrix for every item walks each item's whole
+// ancestry (quadratic over a deep chain). Made on demand, item by item. The scene must not change
+// while this lives. Not thread-safe.
+class WorldMatrices {
+public:
+    WorldMatrices(const Scene& scene, double time);
+    // The item's world matrix; nothing for the null item and unknown IDs.
+    std::optional<Matrix34> of(ItemId id);
+
+private:
+    const Scene& scene_;
+    double time_;
+    std::vector<std::optional<Matrix34>> done_; // by Scene::denseIndex
+};
 
 } // namespace refhost

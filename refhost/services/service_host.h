@@ -89,8 +89,10 @@ public:
     void setSceneFile(const std::string& path);
     const std::string& sceneName() const { return sceneName_; }
     const std::string& sceneFile() const { return sceneFile_; }
-    // The scene and its file, as textures look up their content.
-    SceneContent content() const { return {scene_, sceneFile_}; }
+    // Where images are looked up (SceneContent::contentDirectory); empty: the default.
+    void setContentDirectory(const std::filesystem::path& folder) { contentDirectory_ = folder; }
+    // The scene, its file and its content directory, as textures look up their content.
+    SceneContent content() const { return {scene_, sceneFile_, contentDirectory_}; }
 
     // --- What is served ----------------------------------------------------------------------
     // Withheld services answer null in every mode (a host without them).
@@ -135,6 +137,7 @@ private:
     int frame_ = 0;
     std::string sceneName_ = "Untitled";
     std::string sceneFile_;
+    std::filesystem::path contentDirectory_;
     std::map<std::string, std::string> directories_;
 
     // Recursive: providers run under the lock and may read the host's own locked state.

@@ -4,9 +4,12 @@
 
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwtypes.h"
+#include "refhost/formats/lws_reader.h"
 #include "refhost/loader/loader_error.h"
+#include "refhost/session/instancer_settings.h"
 #include "refhost/session/item_label.h"
 #include "refhost/session/session_error.h"
+#include "refhost/session/setting_substitutes.h"
 #include "refhost/state/text_load_state.h"
 #include "refhost/state/text_save_state.h"
 
@@ -22,7 +25,24 @@ void* contextOf(const std::string& className, ItemId item) {
     return nullptr;
 }
 
+// "line 57" of the scene file for line `dataLine` of an entry's data (1-based), or "line 3 of the
+// plug-in data" for an entry that was not read from a file.
+std::string dataPlace(const PluginEntry& entry, std::size_t dataLine) {
+    if (entry.dataLine == 0) return "line " + std::to_string(dataLine) + " of the plug-in data";
+    return "line " + std::to_string(entry.dataLine + dataLine - 1);
+}
+
 } // namespace
+
+ContentDirectory contentDirectoryOf(const SessionOptions& options,
+                                    const std::filesystem::path& scene) {
+    return options.contentDirectory.empty() ? ContentDirectory::forScene(scene)
+                                            : ContentDirectory::at(options.contentDirectory);
+}
+
+Scene loadScene(const std::filesystem::path& scene, const SessionOptions& options) {
+    return loadLws(scene, contentDirectoryOf(options, scene));
+}
 
 int handlerVersion(std::string_view className) {
     if (className == LWCUSTOMOBJ_HCLASS) return LWCUSTOMOBJ_VERSION;
@@ -36,6 +56,7 @@ HostSession::HostSession(Scene scene, std::string sceneFile, const SessionOption
     : sceneFile_(std::move(sceneFile)), scene_(std::move(scene)), host_(scene_, options.mode) {
     messages_.setEcho(options.messageEcho);
     host_.setSceneFile(sceneFile_);
+    host_.setContentDirectory(options.contentDirectory);
     try {
         if (options.inProcessModule != nullptr)
             library_ = std::make_unique<ModuleLibrary>(ModuleLibrary::inProcess(
@@ -127,12 +148,35 @@ void HostSession::attach(ItemId item, std::size_t index, PluginEntry& entry) {
     } catch (const std::exception& e) {
         throw SessionError(where + ": " + e.what());
     }
+    // A fault in the text is refused before the module sees it (a broken block structure) or
+    // after it read it (a bad value): either way the command fails and nothing is applied, where
+    // the module alone would fall back to defaults without a word.
     TextLoadState state(entry.savedData);
-    if (LWError error = plugin.instance.load(state.state()))
-        throw SessionError(where + ": line " + std::to_string(state.line()) +
-                           " of the plug-in data: " + error);
+    const auto refuse = [&](std::size_t dataLine, const std::string& reason) {
+        throw SessionError(where + ": " + dataPlace(entry, dataLine) + ": " + reason);
+    };
+    if (const auto& fault = state.fault()) refuse(state.lineAt(fault->offset), fault->reason);
+    const LWError error = plugin.instance.load(state.state());
+    if (const auto& fault = state.fault()) refuse(state.lineAt(fault->offset), fault->reason);
+    if (error) refuse(state.line(), error);
     entry.instance = plugin.instance.get();
     plugins_.push_back(std::move(plugin));
+    warnOfSubstitutes(plugins_.back());
+}
+
+void HostSession::warnOfSubstitutes(AttachedPlugin& plugin) {
+    if (plugin.className != kInstancerServerClass || plugin.serverName != kVarnixServerName) return;
+    const std::string where = place(plugin.item, plugin.className, plugin.serverName);
+    InstancerSettings stored;
+    try {
+        stored = decodeInstancerSettings(savedText(plugin));
+    } catch (const SessionError& e) {
+        throw SessionError(where + ": the loaded settings cannot be read back: " + e.what());
+    }
+    for (const SettingSubstitute& s : settingSubstitutes(stored)) {
+        const std::string line = where + ": " + s.describe();
+        messages_.record(MessageKind::Warning, nullptr, line.c_str(), nullptr);
+    }
 }
 
 void HostSession::attachInstances() {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "refhost/core/host_mode.h"
+#include "refhost/formats/content_directory.h"
 #include "refhost/loader/handler_server.h"
 #include "refhost/loader/module_library.h"
 #include "refhost/messages/instance_update_log.h"
@@ -40,7 +42,16 @@ struct SessionOptions {
     const ModuleDescriptor* inProcessModule = nullptr;
     HostMode mode = HostMode::Layout; // how the host presents itself
     std::FILE* messageEcho = nullptr; // where the module's messages are echoed; null: kept only
+    // Where the scene's objects and images are looked up (`--content`); empty: the scene file's
+    // folder and its parent (ContentDirectory::forScene).
+    std::filesystem::path contentDirectory;
 };
+
+// The content directory `options` give for the scene file `scene`.
+ContentDirectory contentDirectoryOf(const SessionOptions& options,
+                                    const std::filesystem::path& scene);
+// Reads the scene file with its objects looked up in that content directory (loadLws).
+Scene loadScene(const std::filesystem::path& scene, const SessionOptions& options);
 
 // One plug-in entry of the scene served by the module, with its live instance.
 struct AttachedPlugin {
@@ -85,7 +96,8 @@ public:
     // objects get the item ID as context), loads it from the entry's saved text through the text
     // load state and records the instance in the entry. Other entries are left alone. A refused
     // create or a load that returns an error throws SessionError naming the scene file, the item
-    // and the plug-in; instances made before stay attached. Runs once per session.
+    // and the plug-in; instances made before stay attached. A Varnix instancer holding settings
+    // the module does not use as stored gets one warning per setting. Runs once per session.
     void attachInstances();
 
     // Each instance saves through the text save state into its entry's saved text. An error
@@ -115,6 +127,10 @@ public:
 private:
     std::vector<PluginEntry>* entriesOf(ItemId item);
     void attach(ItemId item, std::size_t index, PluginEntry& entry);
+    // A host warning (through messages()) for every setting of a Varnix instancer that the module
+    // does not use as loaded (setting_substitutes.h), naming the place, the setting, the value and
+    // the value used instead.
+    void warnOfSubstitutes(AttachedPlugin& plugin);
 
     std::string sceneFile_;
     Scene scene_;

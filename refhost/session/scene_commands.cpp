@@ -12,7 +12,7 @@ namespace refhost {
 
 std::string sceneInfo(const std::filesystem::path& scene, const SessionOptions& options,
                       bool json) {
-    HostSession session(loadLws(scene), scene.string(), options);
+    HostSession session(loadScene(scene, options), scene.string(), options);
     session.attachInstances();
     const SceneReport report = buildSceneReport(session);
     return json ? formatSceneReportJson(report) : formatSceneReportText(report);
@@ -21,14 +21,14 @@ std::string sceneInfo(const std::filesystem::path& scene, const SessionOptions& 
 std::vector<std::string> resaveScene(const std::filesystem::path& scene,
                                      const std::filesystem::path& output,
                                      const SessionOptions& options) {
-    HostSession session(loadLws(scene), scene.string(), options);
+    HostSession session(loadScene(scene, options), scene.string(), options);
     session.attachInstances();
     session.saveInstances();
     saveLws(session.scene(), output);
 
     std::vector<std::string> warnings;
     const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
-    const ContentDirectoryLoader objects(folder);
+    const ContentDirectoryLoader objects(contentDirectoryOf(options, output));
     std::set<std::string> checked;
     for (const std::unique_ptr<Item>& item : session.scene().items(ItemType::Object)) {
         const std::string& path = item->object.filePath;

@@ -1,5 +1,7 @@
 #include "refhost/session/scene_report.h"
 
+#include <algorithm>
+
 #include "refhost/scene/scene.h"
 #include "refhost/scene/scene_transform.h"
 #include "refhost/session/host_session.h"
@@ -13,6 +15,11 @@ const std::array<const char*, 9> kChannelNames{"Position X", "Position Y", "Posi
 
 std::string SceneReport::nameOf(ItemId id) const {
     if (id == kNullItem) return "(none)";
+    // buildSceneReport lists items by ascending ID (objects, lights, cameras, each in load
+    // order), so a report of any size answers in log time; a list in another order is searched.
+    const auto byId = std::lower_bound(items.begin(), items.end(), id,
+                                       [](const ItemReport& item, ItemId x) { return item.id < x; });
+    if (byId != items.end() && byId->id == id) return byId->name;
     for (const ItemReport& item : items)
         if (item.id == id) return item.name;
     return "(missing " + formatItemId(id) + ")";
@@ -32,26 +39,39 @@ const char* typeName(const Item& item) {
     return "Item";
 }
 
-MotionSummary motionOf(const Scene& scene, const Item& item) {
+// The world matrices at the first, current and last frames, shared by every item's summary.
+struct SampleTimes {
+    std::array<std::pair<const char*, int>, 3> frames;
+    std::array<WorldMatrices, 3> worlds;
+
+    explicit SampleTimes(const Scene& scene)
+        : frames{{{"first", scene.firstFrame},
+                  {"current", scene.currentFrame},
+                  {"last", scene.lastFrame}}},
+          worlds{WorldMatrices(scene, scene.timeOfFrame(scene.firstFrame)),
+                 WorldMatrices(scene, scene.timeOfFrame(scene.currentFrame)),
+                 WorldMatrices(scene, scene.timeOfFrame(scene.lastFrame))} {}
+};
+
+MotionSummary motionOf(const Scene& scene, const Item& item, SampleTimes& samples) {
     MotionSummary motion;
     for (int c = 0; c < kChannelCount; ++c)
         motion.keys[c] = item.motion.channel(static_cast<Channel>(c)).keys().size();
-    const std::array<std::pair<const char*, int>, 3> frames{
-        {{"first", scene.firstFrame}, {"current", scene.currentFrame}, {"last", scene.lastFrame}}};
-    for (std::size_t i = 0; i < frames.size(); ++i) {
+    for (std::size_t i = 0; i < samples.frames.size(); ++i) {
         PositionSample& sample = motion.positions[i];
-        sample.label = frames[i].first;
-        sample.frame = frames[i].second;
+        sample.label = samples.frames[i].first;
+        sample.frame = samples.frames[i].second;
         sample.time = scene.timeOfFrame(sample.frame);
-        sample.position =
-            itemParam(scene, item.id, ItemParam::WorldPosition, sample.time).value_or(Vec3{});
+        // The world position of the pivot, as LWIP_W_POSITION answers it.
+        if (const auto world = samples.worlds[i].of(item.id))
+            sample.position = world->transformPoint(item.pivot);
     }
     return motion;
 }
 
 PluginReport pluginOf(HostSession& session, ItemId item, std::size_t index,
                       const PluginEntry& entry) {
-    PluginReport report{entry.className, entry.serverName, entry.enabled, false, {}, {}};
+    PluginReport report{entry.className, entry.serverName, entry.enabled, false, {}, {}, {}};
     AttachedPlugin* found = session.find(item, index);
     if (!found) return report;
     AttachedPlugin& plugin = *found;
@@ -60,7 +80,9 @@ PluginReport pluginOf(HostSession& session, ItemId item, std::size_t index,
     if (entry.className == kInstancerServerClass && entry.serverName == kVarnixServerName) {
         const std::string text = session.savedText(plugin);
         try {
-            report.instancer = decodeInstancerSettings(text);
+            const InstancerSettings stored = decodeInstancerSettings(text);
+            report.instancer = settingsInUse(stored);
+            report.substitutes = settingSubstitutes(stored);
         } catch (const SessionError& e) {
             throw SessionError(session.place(item, entry.className, entry.serverName) +
                                ": the saved settings cannot be read: " + e.what());
@@ -81,6 +103,7 @@ SceneReport buildSceneReport(HostSession& session) {
     report.frameStep = scene.frameStep;
     report.currentFrame = scene.currentFrame;
 
+    SampleTimes samples(scene);
     for (ItemType type : {ItemType::Object, ItemType::Light, ItemType::Camera}) {
         for (const std::unique_ptr<Item>& item : scene.items(type)) {
             ItemReport r;
@@ -97,7 +120,7 @@ SceneReport buildSceneReport(HostSession& session) {
                 }
                 r.tints = tintGradients(*item->object.mesh);
             }
-            r.motion = motionOf(scene, *item);
+            r.motion = motionOf(scene, *item, samples);
             for (std::size_t i = 0; i < item->plugins.size(); ++i)
                 r.plugins.push_back(pluginOf(session, item->id, i, item->plugins[i]));
             report.items.push_back(std::move(r));

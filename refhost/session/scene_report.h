@@ -14,6 +14,7 @@
 #include "refhost/scene/item_id.h"
 #include "refhost/session/instancer_settings.h"
 #include "refhost/session/item_label.h"
+#include "refhost/session/setting_substitutes.h"
 #include "refhost/session/tint_gradient_record.h"
 
 namespace refhost {
@@ -41,7 +42,10 @@ struct PluginReport {
     bool enabled = true;
     bool attached = false;   // the module serves it and an instance exists
     std::string description; // the module's describe line; empty when not attached
-    std::optional<InstancerSettings> instancer; // Varnix custom objects only
+    // Varnix custom objects only: the settings the module uses (settingsInUse), and the settings
+    // it does not use as the scene stores them.
+    std::optional<InstancerSettings> instancer;
+    std::vector<SettingSubstitute> substitutes;
 };
 
 struct ItemReport {

@@ -46,6 +46,15 @@ ordered_json pluginJson(const SceneReport& report, const PluginReport& p) {
     ordered_json j{{"class", p.className}, {"server", p.serverName}, {"enabled", p.enabled}};
     if (p.attached) j["description"] = p.description;
     if (p.instancer) j["settings"] = instancerJson(report, *p.instancer);
+    if (!p.substitutes.empty()) {
+        ordered_json substitutes = ordered_json::array();
+        for (const SettingSubstitute& s : p.substitutes)
+            substitutes.push_back({{"object to clone", s.entry + 1},
+                                   {"setting", s.setting},
+                                   {"stored", s.stored},
+                                   {"used", s.used}});
+        j["not used as stored"] = std::move(substitutes);
+    }
     return j;
 }
 

@@ -1,26 +1,15 @@
-#include <cstdio>
-#include <numbers>
+#include "refhost/session/scene_report_text.h"
+
+#include <locale>
 #include <sstream>
 
-#include "refhost/session/scene_report_text.h"
+#include "refhost/session/setting_text.h"
 
 namespace refhost {
 namespace {
 
-// Shortest readable spelling: up to 6 significant digits ("1", "0.25", "-2.37487").
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value == 0.0 ? 0.0 : value);
-    return text;
-}
-
 std::string vec(const Vec3& v) {
-    return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")";
-}
-
-std::string triple(const Triple& t, double factor, const char* unit) {
-    return number(t[0] * factor) + unit + ", " + number(t[1] * factor) + unit + ", " +
-           number(t[2] * factor) + unit;
+    return "(" + settingNumber(v.x) + ", " + settingNumber(v.y) + ", " + settingNumber(v.z) + ")";
 }
 
 std::string quoted(const std::string& text) {
@@ -29,7 +18,6 @@ std::string quoted(const std::string& text) {
 
 void writeInstancer(std::ostream& out, const SceneReport& report, const InstancerSettings& s,
                     const std::string& indent) {
-    constexpr double kDegrees = 180.0 / std::numbers::pi;
     out << indent << "Emitter Type: " << choiceLabel(kEmitterTypeLabels, s.emitterType) << "\n";
     out << indent << "Preview Type: " << choiceLabel(kPreviewTypeLabels, s.previewType) << "\n";
     out << indent << "Random Seed: " << s.seed << "\n";
@@ -38,19 +26,19 @@ void writeInstancer(std::ostream& out, const SceneReport& report, const Instance
         const std::string in = indent + "  ";
         out << indent << "Entry " << i + 1 << " of " << s.entries.size() << ":\n";
         out << in << "Object to Clone: " << report.nameOf(e.object) << "\n";
-        out << in << "Density: " << number(e.density * 100.0) << " %\n";
+        out << in << "Density: " << percentText(e.density) << "\n";
         out << in << "Density Map: " << quoted(e.densityMap) << "\n";
         out << in << "Apply Transform: " << choiceLabel(kApplyTransformLabels, e.applyTransform)
             << "\n";
         out << in << "Rotation: " << choiceLabel(kRotationLabels, e.rotationType) << "\n";
-        out << in << "Minimum Rotation: " << triple(e.rotationMin, kDegrees, " deg") << "\n";
-        out << in << "Maximum Rotation: " << triple(e.rotationMax, kDegrees, " deg") << "\n";
-        out << in << "Rotation Step: " << triple(e.rotationStep, kDegrees, " deg") << "\n";
+        out << in << "Minimum Rotation: " << tripleText(e.rotationMin, degreesText) << "\n";
+        out << in << "Maximum Rotation: " << tripleText(e.rotationMax, degreesText) << "\n";
+        out << in << "Rotation Step: " << tripleText(e.rotationStep, degreesText) << "\n";
         out << in << "Target Item: " << report.nameOf(e.target) << "\n";
         out << in << "Orientation: " << choiceLabel(kOrientationLabels, e.orientation) << "\n";
         out << in << "Scaling: " << choiceLabel(kScalingLabels, e.scaleType) << "\n";
-        out << in << "Minimum Scale: " << triple(e.scaleMin, 100.0, " %") << "\n";
-        out << in << "Maximum Scale: " << triple(e.scaleMax, 100.0, " %") << "\n";
+        out << in << "Minimum Scale: " << tripleText(e.scaleMin, percentText) << "\n";
+        out << in << "Maximum Scale: " << tripleText(e.scaleMax, percentText) << "\n";
         out << in << "Weight Map: " << quoted(e.scaleMap) << "\n";
     }
 }
@@ -61,6 +49,11 @@ void writePlugin(std::ostream& out, const SceneReport& report, const PluginRepor
         << (p.enabled ? "enabled" : "disabled") << ")\n";
     if (p.attached) out << indent << "  Description: " << p.description << "\n";
     if (p.instancer) writeInstancer(out, report, *p.instancer, indent + "  ");
+    if (!p.substitutes.empty()) {
+        out << indent << "  Not used as stored (the values above are those in use):\n";
+        for (const SettingSubstitute& s : p.substitutes)
+            out << indent << "    " << s.describe() << "\n";
+    }
 }
 
 void writeItem(std::ostream& out, const SceneReport& report, const ItemReport& item) {
@@ -76,7 +69,7 @@ void writeItem(std::ostream& out, const SceneReport& report, const ItemReport& i
         out << (c ? ", " : " ") << kChannelNames[c] << " " << item.motion.keys[c];
     out << "\n";
     for (const PositionSample& s : item.motion.positions)
-        out << "  Position at " << s.label << " frame " << s.frame << " (" << number(s.time)
+        out << "  Position at " << s.label << " frame " << s.frame << " (" << settingNumber(s.time)
             << " s): " << vec(s.position) << "\n";
     if (!item.plugins.empty()) {
         out << "  Plug-ins:\n";
@@ -94,8 +87,8 @@ void writeItem(std::ostream& out, const SceneReport& report, const ItemReport& i
             }
             out << t.keys.size() << (t.keys.size() == 1 ? " key\n" : " keys\n");
             for (const TintKeyRecord& k : t.keys)
-                out << "      at " << number(k.position) << ": colour " << number(k.colour[0])
-                    << ", " << number(k.colour[1]) << ", " << number(k.colour[2]) << "\n";
+                out << "      at " << settingNumber(k.position) << ": colour " << settingNumber(k.colour[0])
+                    << ", " << settingNumber(k.colour[1]) << ", " << settingNumber(k.colour[2]) << "\n";
         }
     }
 }
@@ -104,10 +97,11 @@ void writeItem(std::ostream& out, const SceneReport& report, const ItemReport& i
 
 std::string formatSceneReportText(const SceneReport& report) {
     std::ostringstream out;
+    out.imbue(std::locale::classic()); // integers without a locale's digit grouping
     out << "Scene " << report.file << "\n";
     out << "  Frames " << report.firstFrame << " to " << report.lastFrame << " step "
         << report.frameStep << ", current frame " << report.currentFrame << ", "
-        << number(report.framesPerSecond) << " frames per second\n";
+        << settingNumber(report.framesPerSecond) << " frames per second\n";
     out << "  Items: " << report.items.size() << "\n";
     for (const ItemReport& item : report.items) {
         out << "\n";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace refhost::scene_text {
 
@@ -275,6 +276,48 @@ std::size_t skipBlockRest(std::string_view text, std::size_t from) {
             if (--nesting == 0) return pos;
         }
     }
+}
+
+namespace {
+
+// The indentation (spaces and tabs) of the line that holds `offset`.
+std::size_t indentOf(std::string_view text, std::size_t offset) {
+    std::size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    start = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
+    std::size_t i = start;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    return i - start;
+}
+
+std::string unclosed(std::string_view text, std::size_t open) {
+    const Token name = nextToken(text, open + 1);
+    const std::string_view word =
+        name.kind == TokenKind::Word ? name.text(text) : std::string_view("?");
+    return "block \"" + std::string(word) + "\" has no closing '}'";
+}
+
+} // namespace
+
+std::optional<BlockFault> checkBlocks(std::string_view text) {
+    std::vector<std::size_t> open; // offsets of the `{` of the blocks entered
+    std::optional<std::size_t> suspect;
+    for (std::size_t pos = 0;;) {
+        const Token t = nextToken(text, pos);
+        if (t.kind == TokenKind::End) break;
+        pos = t.end;
+        if (t.kind == TokenKind::Open) {
+            open.push_back(t.begin);
+        } else if (t.kind == TokenKind::Close) {
+            if (open.empty()) return BlockFault{t.begin, "'}' closes no block"};
+            if (!suspect && indentOf(text, t.begin) < indentOf(text, open.back()))
+                suspect = open.back();
+            open.pop_back();
+        }
+    }
+    if (open.empty()) return std::nullopt;
+    const std::size_t culprit = suspect.value_or(open.back());
+    return BlockFault{culprit, unclosed(text, culprit)};
 }
 
 } // namespace refhost::scene_text

@@ -66,4 +66,17 @@ Token nextToken(std::string_view text, std::size_t from);
 // matching `}`, or the text's end when the block is not closed.
 std::size_t skipBlockRest(std::string_view text, std::size_t from);
 
+// A fault of the block structure: where it is (a byte offset into the text) and what it is.
+struct BlockFault {
+    std::size_t offset = 0;
+    std::string reason;
+};
+
+// The first fault of the text's block structure, or nothing when every `{` has its `}`.
+// A `}` that closes no block is reported where it stands. When the text ends inside a block, the
+// block reported is the one whose `}` is most likely the missing one: the first block closed by a
+// `}` indented less than its own `{` line (the `}` that by its indentation belongs to an outer
+// block), else the innermost block still open.
+std::optional<BlockFault> checkBlocks(std::string_view text);
+
 } // namespace refhost::scene_text

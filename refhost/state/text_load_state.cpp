@@ -1,8 +1,10 @@
 #include "refhost/state/text_load_state.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "refhost/state/scene_text.h"
 
@@ -54,6 +56,34 @@ int blockDepth(void* data) {
     return self(data).depth();
 }
 
+template <typename T> std::string integerKind() {
+    return std::string(std::is_signed_v<T> ? "" : "unsigned ") + std::to_string(sizeof(T) * 8) +
+           "-bit integer";
+}
+
+// Why `token` is no value of an integer kind: out of the kind's range, or no integer at all.
+template <typename T> std::string notAnInteger(std::string_view token) {
+    std::string_view digits = token;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    const bool integer = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    return "value \"" + std::string(token) + "\" " +
+           (integer ? "is out of the range of a " + integerKind<T>() : "is not an integer");
+}
+
+std::string notAFloat(std::string_view token) {
+    std::string_view body = token;
+    if (!body.empty() && body.front() == '+') body.remove_prefix(1);
+    double wide = 0.0;
+    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), wide);
+    const bool number = !body.empty() && end == body.data() + body.size() &&
+                        (error == std::errc() || error == std::errc::result_out_of_range);
+    return "value \"" + std::string(token) + "\" " +
+           (number ? "is out of the range of a 32-bit float" : "is not a number");
+}
+
 } // namespace
 
 TextLoadState::TextLoadState(std::string text) : text_(std::move(text)) {
@@ -71,10 +101,16 @@ TextLoadState::TextLoadState(std::string text) : text_(std::move(text)) {
     table_.findBlk = findBlk;
     table_.endBlk = endBlk;
     table_.depth = blockDepth;
+    if (auto blocks = scene_text::checkBlocks(text_))
+        fault_ = Fault{blocks->offset, std::move(blocks->reason)};
 }
 
-std::size_t TextLoadState::line() const {
-    std::size_t end = std::min(pos_, text_.size());
+void TextLoadState::noteFault(std::size_t offset, std::string reason) {
+    if (!fault_) fault_ = Fault{offset, std::move(reason)};
+}
+
+std::size_t TextLoadState::lineAt(std::size_t offset) const {
+    std::size_t end = std::min(offset, text_.size());
     return 1 + static_cast<std::size_t>(std::count(
                    text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
@@ -87,7 +123,10 @@ template <typename T> int TextLoadState::readInts(T* vals, int count) {
         if (t.kind != TokenKind::Word) break;
         auto value = scene_text::parseInt(t.text(text_), std::numeric_limits<T>::min(),
                                           std::numeric_limits<T>::max());
-        if (!value) break;
+        if (!value) {
+            noteFault(t.begin, notAnInteger<T>(t.text(text_)));
+            break;
+        }
         vals[n++] = static_cast<T>(*value);
         pos_ = t.end;
     }
@@ -107,7 +146,10 @@ int TextLoadState::readFloats(float* vals, int count) {
         Token t = scene_text::nextToken(text_, pos_);
         if (t.kind != TokenKind::Word) break;
         auto value = scene_text::parseFloat(t.text(text_));
-        if (!value) break;
+        if (!value) {
+            noteFault(t.begin, notAFloat(t.text(text_)));
+            break;
+        }
         vals[n++] = *value;
         pos_ = t.end;
     }
@@ -120,11 +162,16 @@ int TextLoadState::readString(char* buf, int max) {
     std::string value;
     if (t.kind == TokenKind::Quoted) {
         auto unquoted = scene_text::unquoteString(t.text(text_));
-        if (!unquoted) return -1;
+        if (!unquoted) {
+            noteFault(t.begin, "string " + std::string(t.text(text_)) + " holds a bad escape");
+            return -1;
+        }
         value = std::move(*unquoted);
     } else if (t.kind == TokenKind::Word) {
         value = std::string(t.text(text_)); // a bare word, as a person may type it
     } else {
+        if (t.kind == TokenKind::BadQuoted)
+            noteFault(t.begin, "string has no closing quote on its line");
         return -1;
     }
     pos_ = t.end;

@@ -1,10 +1,8 @@
 // The images textures and the image list use, loaded once per file and kept for the life of the
 // program, so an image handle (a TextureImage pointer) never dangles.
 //
-// Paths are resolved as the host resolves content: a relative path is tried in each search folder
-// in turn (the object file's folder, then the scene's folder and its parents); an absolute path
-// is used as it is when it exists, else looked up by its file name in the same folders. Paths
-// with ".." components are looked up by their file name only.
+// Paths are resolved as the host resolves content (content_directory.h): in the object file's
+// folder, then in the scene's content folders, never outside the content directory.
 //
 // A file that cannot be found or read gives one warning naming it (through the host's message
 // table) the first time it is asked for, and null ever after: a texture layer without its image
@@ -22,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "refhost/formats/content_directory.h"
 #include "refhost/textures/scene_content.h"
 #include "refhost/textures/texture_image.h"
 
@@ -29,15 +28,9 @@ namespace refhost {
 
 struct Item;
 
-// The existing file a path (as a file writes it) names, or nothing.
-std::optional<std::filesystem::path>
-resolveImagePath(const std::string& written, const std::vector<std::filesystem::path>& folders);
-
-// The folders images of `object` (may be null) are looked up in within the scene `content`:
-// the object file's folder (when the file can be found), then the scene file's folder and its
-// parents; the working directory when the scene was never saved.
-std::vector<std::filesystem::path> imageSearchFolders(const SceneContent& content,
-                                                      const Item* object);
+// Where images of `object` (may be null) are looked up within the scene `content`: the object
+// file's folder (when the file can be found), then the content directory's folders.
+ContentDirectory imageSearchFolders(const SceneContent& content, const Item* object);
 
 class ImageStore {
 public:
@@ -45,8 +38,7 @@ public:
 
     // The image a path names, loaded on first use; null (after one warning) when it cannot be
     // found or read.
-    const TextureImage* image(const std::string& written,
-                              const std::vector<std::filesystem::path>& folders);
+    const TextureImage* image(const std::string& written, const ContentDirectory& folders);
     // Loads an image that is already resolved; null (after one warning) on failure.
     const TextureImage* imageAt(const std::filesystem::path& path);
     // True when `image` was handed out by this store.

@@ -3,6 +3,7 @@
 // host that serves the scene.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace refhost {
@@ -12,6 +13,9 @@ class Scene;
 struct SceneContent {
     const Scene* scene = nullptr; // null: no items, so no images and no UV maps
     std::string sceneFile;        // empty for a scene never saved
+    // Where images are looked up (ContentDirectory::at); empty: the scene file's folder and its
+    // parent (ContentDirectory::forScene), or the working directory for a scene never saved.
+    std::filesystem::path contentDirectory;
 };
 
 } // namespace refhost

@@ -134,8 +134,8 @@ std::shared_ptr<const ChannelTexture>
 buildSurfaceTexture(const SceneContent& content, const Surface& surface, const std::string& channel) {
     const ObjectMesh* mesh = meshOf(content, surface);
     const std::vector<const Item*> items = itemsShowing(content, mesh);
-    std::vector<std::filesystem::path> folders;
-    if (content.scene) folders = imageSearchFolders(content, items.empty() ? nullptr : items.front());
+    const ContentDirectory folders =
+        imageSearchFolders(content, items.empty() ? nullptr : items.front());
 
     std::vector<PreparedLayer> layers;
     for (std::size_t i = 0; i < surface.blocks.size(); ++i) {

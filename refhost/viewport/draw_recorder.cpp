@@ -135,6 +135,11 @@ void setDrawMode(void* dispData, unsigned int mode) {
 
 } // namespace
 
+DrawRecorder::DrawRecorder(int view, bool selected, std::function<void(const DrawCall&)> sink)
+    : DrawRecorder(view, selected) {
+    sink_ = std::move(sink);
+}
+
 DrawRecorder::DrawRecorder(int view, bool selected) {
     access_.view = view;
     access_.dispData = this;

@@ -5,6 +5,9 @@
 //   instance.evaluateCustomObject(&recorder.access());
 //   for (const DrawCall& call : recorder.calls()) ...
 //
+// A recorder made with a sink hands each call to it as it is made and keeps nothing, so that a
+// drawing of a million instances is not held call by call.
+//
 // The access record points back at the recorder (its display data), so the recorder must stay
 // where it is while the module draws: it is neither copyable nor movable. Not thread-safe; one
 // evaluate at a time.
@@ -12,6 +15,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,8 @@ class DrawRecorder {
 public:
     // `view`: LWVIEW_*; `selected` sets LWCOFL_SELECTED in the access's flags.
     explicit DrawRecorder(int view = LWVIEW_CAMERA, bool selected = false);
+    // Hands every call to `sink` instead of keeping it; calls() stays empty.
+    DrawRecorder(int view, bool selected, std::function<void(const DrawCall&)> sink);
     DrawRecorder(const DrawRecorder&) = delete;
     DrawRecorder& operator=(const DrawRecorder&) = delete;
 
@@ -75,11 +81,17 @@ public:
     std::size_t count(DrawOp op) const;
 
     // Used by the access's functions.
-    void record(DrawCall call) { calls_.push_back(std::move(call)); }
+    void record(DrawCall call) {
+        if (sink_)
+            sink_(call);
+        else
+            calls_.push_back(std::move(call));
+    }
 
 private:
     LWCustomObjAccess access_{};
     std::vector<DrawCall> calls_;
+    std::function<void(const DrawCall&)> sink_;
 };
 
 } // namespace refhost

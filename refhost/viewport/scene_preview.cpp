@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/lws_reader.h"
+#include "refhost/formats/out_of_memory.h"
 #include "refhost/scene/scene_transform.h"
 #include "refhost/session/session_error.h"
 #include "refhost/viewport/draw_recorder.h"
@@ -38,49 +41,87 @@ std::string lowerExtension(const std::filesystem::path& path) {
     return e;
 }
 
-} // namespace
-
-ViewportImage previewImage(HostSession& session, const PreviewOptions& options) {
-    Scene& scene = session.scene();
-    ServiceHost& host = session.host();
-    host.setFrame(options.frame.value_or(scene.currentFrame));
-    const double time = host.time();
-
+const Item* currentCamera(const Scene& scene) {
     const Item* camera = scene.item(scene.currentCamera);
-    if (camera && camera->type != ItemType::Camera) camera = nullptr;
-    int width = options.width, height = options.height;
-    if (width <= 0 || height <= 0) {
-        width = camera ? camera->camera.frameWidth : 640;
-        height = camera ? camera->camera.frameHeight : 480;
-    }
+    return camera && camera->type == ItemType::Camera ? camera : nullptr;
+}
 
-    ViewportDrawing drawing;
-    drawing.addHostObjects(scene, time);
+// Moves the host to the frame and tells every custom object the new time, through which the
+// module reads it; answers the time.
+double startFrame(HostSession& session, const PreviewOptions& options) {
+    ServiceHost& host = session.host();
+    host.setFrame(options.frame.value_or(session.scene().currentFrame));
     for (AttachedPlugin& plugin : session.plugins()) {
         if (plugin.instance.kind() != HandlerKind::CustomObject) continue;
-        // The module reads the time from its services, which it refreshes at newTime.
-        if (const LWError error = plugin.instance.newTime(host.frame(), time))
+        if (const LWError error = plugin.instance.newTime(host.frame(), host.time()))
             throw SessionError(session.place(plugin.item, plugin.className, plugin.serverName) +
                                ": newTime failed: " + error);
-        DrawRecorder recorder(viewOf(options.view), options.selected);
-        plugin.instance.evaluateCustomObject(&recorder.access());
-        drawing.addCustomObject(recorder, scene, plugin.item, time);
     }
+    return host.time();
+}
 
+// The host's objects, then every custom object's drawing as it draws it.
+void paintScene(HostSession& session, const PreviewOptions& options, double time,
+                WorldCanvas& canvas) {
+    drawHostObjects(session.scene(), time, canvas);
+    for (AttachedPlugin& plugin : session.plugins()) {
+        if (plugin.instance.kind() != HandlerKind::CustomObject) continue;
+        CustomObjectPainter painter(session.scene(), plugin.item, time, canvas);
+        DrawRecorder recorder(viewOf(options.view), options.selected,
+                              [&painter](const DrawCall& call) { painter.draw(call); });
+        plugin.instance.evaluateCustomObject(&recorder.access());
+    }
+}
+
+ViewProjection projectionOf(HostSession& session, const PreviewOptions& options, double time,
+                            int width, int height) {
     try {
-        if (options.view != ViewKind::Camera)
-            return drawing.render(
-                ViewProjection::orthographic(options.view, drawing.bounds(), width, height));
+        if (options.view != ViewKind::Camera) {
+            BoundsCanvas measured;
+            paintScene(session, options, time, measured);
+            return ViewProjection::orthographic(options.view, measured.bounds(), width, height);
+        }
+        const Item* camera = currentCamera(session.scene());
         if (!camera) throw std::invalid_argument("the scene has no camera to look through");
-        const std::optional<Matrix34> world = worldMatrix(scene, camera->id, time);
+        const std::optional<Matrix34> world = worldMatrix(session.scene(), camera->id, time);
         const CameraProperties& c = camera->camera;
         const double aspect =
             c.frameHeight > 0 ? c.frameWidth * c.pixelAspect / c.frameHeight : 0.0;
-        return drawing.render(ViewProjection::camera(world.value_or(Matrix34{}), c.zoomFactor,
-                                                     aspect, width, height));
+        return ViewProjection::camera(world.value_or(Matrix34{}), c.zoomFactor, aspect, width,
+                                      height);
     } catch (const std::invalid_argument& e) {
         throw SessionError(session.sceneFile() + ": camera view: " + e.what());
     }
+}
+
+} // namespace
+
+std::pair<int, int> previewSize(const Scene& scene, const PreviewOptions& options,
+                                const std::string& sceneFile) {
+    if (options.width > 0 && options.height > 0) return {options.width, options.height};
+    const Item* camera = currentCamera(scene);
+    if (!camera) return {640, 480};
+    const int width = camera->camera.frameWidth, height = camera->camera.frameHeight;
+    if (width > kMaxPreviewSide || height > kMaxPreviewSide)
+        throw SessionError(sceneFile + ": the camera's frame size " + std::to_string(width) +
+                           " x " + std::to_string(height) + " is above the preview's limit of " +
+                           std::to_string(kMaxPreviewSide) + " pixels a side; give a smaller size");
+    return {width, height};
+}
+
+void drawPreview(HostSession& session, const PreviewOptions& options, PictureCanvas& picture) {
+    const auto [width, height] = previewSize(session.scene(), options, session.sceneFile());
+    const double time = startFrame(session, options);
+    const ViewProjection projection = projectionOf(session, options, time, width, height);
+    ProjectingCanvas canvas(projection, picture);
+    paintScene(session, options, time, canvas);
+}
+
+ViewportImage previewImage(HostSession& session, const PreviewOptions& options) {
+    const auto [width, height] = previewSize(session.scene(), options, session.sceneFile());
+    VectorCanvas picture(width, height);
+    drawPreview(session, options, picture);
+    return picture.take();
 }
 
 void previewScene(const std::filesystem::path& scene, const std::filesystem::path& output,
@@ -89,9 +130,29 @@ void previewScene(const std::filesystem::path& scene, const std::filesystem::pat
     if (extension != ".svg" && extension != ".png")
         throw FormatError(output.string(), "",
                           "unknown picture type \"" + extension + "\" (use .svg or .png)");
-    HostSession session(loadLws(scene), scene.string(), sessionOptions);
+    HostSession session(loadScene(scene, sessionOptions), scene.string(), sessionOptions);
     session.attachInstances();
-    writeViewportImage(previewImage(session, options), output);
+    const auto [width, height] = previewSize(session.scene(), options, session.sceneFile());
+    if (extension == ".svg") {
+        VectorCanvas picture(width, height);
+        try {
+            drawPreview(session, options, picture);
+        } catch (const std::length_error& e) {
+            throw FormatError(output.string(), "", e.what());
+        }
+        return writeSvg(picture.image(), output);
+    }
+    std::optional<RasterCanvas> picture;
+    try {
+        picture.emplace(width, height, kViewportBackground);
+    } catch (const std::bad_alloc&) {
+        throw FormatError(output.string(), "",
+                          outOfMemoryMessage("the " + std::to_string(width) + " x " +
+                                                 std::to_string(height) + " picture",
+                                             4 * std::uintmax_t(width) * std::uintmax_t(height)));
+    }
+    drawPreview(session, options, *picture);
+    writePngPixels(picture->take(), width, height, output);
 }
 
 } // namespace refhost

@@ -1,13 +1,12 @@
 #include "refhost/viewport/viewport_drawing.h"
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <utility>
 
 #include "refhost/scene/scene.h"
-#include "refhost/scene/scene_transform.h"
 
 namespace refhost {
 
@@ -17,13 +16,18 @@ Vec3 vec(const DrawPoint& p) {
     return {p[0], p[1], p[2]};
 }
 
+ItemId itemOfHandle(LWItemID item) {
+    return static_cast<ItemId>(reinterpret_cast<std::uintptr_t>(item));
+}
+
 } // namespace
 
-void ViewportDrawing::addHostObjects(const Scene& scene, double time) {
+void drawHostObjects(const Scene& scene, double time, WorldCanvas& canvas) {
+    WorldMatrices worlds(scene, time); // each item's once, however deep the hierarchy
     for (const std::unique_ptr<Item>& item : scene.items(ItemType::Object)) {
         if (!item->visible || !item->object.mesh) continue;
         const MeshLayer* layer = item->object.mesh->layer(item->object.layer);
-        const std::optional<Matrix34> world = worldMatrix(scene, item->id, time);
+        const std::optional<Matrix34> world = worlds.of(item->id);
         if (!layer || !world) continue;
         std::vector<Vec3> points;
         points.reserve(layer->points.size());
@@ -39,79 +43,142 @@ void ViewportDrawing::addHostObjects(const Scene& scene, double time) {
                 if (a >= points.size() || b >= points.size() || a == b) continue;
                 if (a > b) std::swap(a, b);
                 if (!edges.emplace(a, b).second) continue;
-                segments_.push_back({points[a], points[b], kHostWireColor, LinePattern::Solid});
+                canvas.segment(points[a], points[b], kHostWireColor, LinePattern::Solid);
             }
         }
     }
 }
 
+CustomObjectPainter::CustomObjectPainter(const Scene& scene, ItemId drawnItem, double time,
+                                         WorldCanvas& canvas)
+    : scene_(scene), drawnItem_(drawnItem), time_(time), canvas_(canvas),
+      objectMatrix_(worldMatrix(scene, drawnItem, time)) {}
+
+Vec3 CustomObjectPainter::place(const DrawPoint& p, int csys) const {
+    return csys == LWCSYS_OBJECT && objectMatrix_ ? objectMatrix_->transformPoint(vec(p)) : vec(p);
+}
+
+void CustomObjectPainter::outline(const DrawCall& call, bool closed) {
+    const std::size_t n = call.points.size();
+    const std::size_t count = closed && n > 2 ? n : (n > 0 ? n - 1 : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const DrawPoint& a = call.points[i];
+        const DrawPoint& b = call.points[(i + 1) % n];
+        if (call.csys == LWCSYS_VIEWPORT)
+            canvas_.pixelLine({a[0], a[1], b[0], b[1], color_, pattern_});
+        else
+            canvas_.segment(place(a, call.csys), place(b, call.csys), color_, pattern_);
+    }
+}
+
+void CustomObjectPainter::draw(const DrawCall& call) {
+    switch (call.op) {
+    case DrawOp::SetColor:
+        color_ = call.color;
+        break;
+    case DrawOp::SetPattern:
+        pattern_ = linePatternOf(call.value);
+        break;
+    case DrawOp::SetCSysItem:
+        objectMatrix_ = worldMatrix(
+            scene_, call.item == LWITEM_NULL ? drawnItem_ : itemOfHandle(call.item), time_);
+        break;
+    case DrawOp::Point:
+        if (call.points.empty()) break;
+        if (call.csys == LWCSYS_VIEWPORT)
+            canvas_.pixelPoint({call.points[0][0], call.points[0][1], color_});
+        else
+            canvas_.mark(place(call.points[0], call.csys), color_);
+        break;
+    case DrawOp::Line:
+        outline(call, false);
+        break;
+    case DrawOp::Triangle:
+    case DrawOp::Quad:
+    case DrawOp::Polygon:
+    case DrawOp::PolyIndexed:
+        outline(call, true);
+        break;
+    case DrawOp::Circle:
+    case DrawOp::Disk:
+        if (!call.points.empty() && call.csys != LWCSYS_VIEWPORT)
+            canvas_.round(place(call.points[0], call.csys), call.radius, color_, pattern_);
+        break;
+    case DrawOp::Text:
+        if (!call.points.empty() && call.csys != LWCSYS_VIEWPORT)
+            canvas_.label(place(call.points[0], call.csys), call.text, color_);
+        break;
+    case DrawOp::SetTexture:
+    case DrawOp::SetUVs:
+    case DrawOp::SetDrawMode:
+        break;
+    }
+}
+
+void ProjectingCanvas::segment(Vec3 a, Vec3 b, const Rgba& color, LinePattern pattern) {
+    if (const auto xy = projection_.projectSegment(a, b))
+        picture_.line({(*xy)[0], (*xy)[1], (*xy)[2], (*xy)[3], color, pattern});
+}
+
+void ProjectingCanvas::mark(Vec3 p, const Rgba& color) {
+    if (const auto xy = projection_.project(p)) picture_.point({(*xy)[0], (*xy)[1], color});
+}
+
+void ProjectingCanvas::round(Vec3 center, double radius, const Rgba& color, LinePattern pattern) {
+    constexpr int kCircleSteps = 32;
+    const auto c = projection_.project(center);
+    if (!c) return;
+    const double r = std::fabs(radius) * projection_.pixelsPerUnit(center);
+    for (int i = 0; i < kCircleSteps; ++i) {
+        const double a0 = 2.0 * std::numbers::pi * i / kCircleSteps;
+        const double a1 = 2.0 * std::numbers::pi * (i + 1) / kCircleSteps;
+        picture_.line({(*c)[0] + r * std::cos(a0), (*c)[1] + r * std::sin(a0),
+                       (*c)[0] + r * std::cos(a1), (*c)[1] + r * std::sin(a1), color, pattern});
+    }
+}
+
+void ProjectingCanvas::label(Vec3 p, const std::string& text, const Rgba& color) {
+    if (const auto xy = projection_.project(p)) picture_.text({(*xy)[0], (*xy)[1], text, color});
+}
+
+void ProjectingCanvas::pixelLine(const ImageLine& line) {
+    ImageLine l = line;
+    const double top = projection_.height();
+    l.y0 = top - l.y0;
+    l.y1 = top - l.y1;
+    picture_.line(l);
+}
+
+void ProjectingCanvas::pixelPoint(const ImagePoint& point) {
+    ImagePoint p = point;
+    p.y = projection_.height() - p.y;
+    picture_.point(p);
+}
+
 void ViewportDrawing::addCustomObject(const DrawRecorder& recorder, const Scene& scene,
                                       ItemId drawnItem, double time) {
-    Rgba color{1, 1, 1, 1};
-    LinePattern pattern = LinePattern::Solid;
-    ItemId csysItem = drawnItem;
-    std::optional<Matrix34> objectMatrix = worldMatrix(scene, csysItem, time);
-    const auto place = [&](const DrawPoint& p, int csys) {
-        return csys == LWCSYS_OBJECT && objectMatrix ? objectMatrix->transformPoint(vec(p))
-                                                     : vec(p);
-    };
-    const auto outline = [&](const DrawCall& call, bool closed) {
-        const std::size_t n = call.points.size();
-        const std::size_t count = closed && n > 2 ? n : (n > 0 ? n - 1 : 0);
-        for (std::size_t i = 0; i < count; ++i) {
-            const DrawPoint& a = call.points[i];
-            const DrawPoint& b = call.points[(i + 1) % n];
-            if (call.csys == LWCSYS_VIEWPORT)
-                pixelLines_.push_back({a[0], a[1], b[0], b[1], color, pattern});
-            else
-                segments_.push_back({place(a, call.csys), place(b, call.csys), color, pattern});
-        }
-    };
-    for (const DrawCall& call : recorder.calls()) {
-        switch (call.op) {
-        case DrawOp::SetColor:
-            color = call.color;
-            break;
-        case DrawOp::SetPattern:
-            pattern = linePatternOf(call.value);
-            break;
-        case DrawOp::SetCSysItem:
-            csysItem = call.item == LWITEM_NULL
-                           ? drawnItem
-                           : static_cast<ItemId>(reinterpret_cast<std::uintptr_t>(call.item));
-            objectMatrix = worldMatrix(scene, csysItem, time);
-            break;
-        case DrawOp::Point:
-            if (call.points.empty()) break;
-            if (call.csys == LWCSYS_VIEWPORT)
-                pixelPoints_.push_back({call.points[0][0], call.points[0][1], color});
-            else
-                marks_.push_back({place(call.points[0], call.csys), color});
-            break;
-        case DrawOp::Line:
-            outline(call, false);
-            break;
-        case DrawOp::Triangle:
-        case DrawOp::Quad:
-        case DrawOp::Polygon:
-        case DrawOp::PolyIndexed:
-            outline(call, true);
-            break;
-        case DrawOp::Circle:
-        case DrawOp::Disk:
-            if (!call.points.empty() && call.csys != LWCSYS_VIEWPORT)
-                rounds_.push_back({place(call.points[0], call.csys), call.radius, color, pattern});
-            break;
-        case DrawOp::Text:
-            if (!call.points.empty() && call.csys != LWCSYS_VIEWPORT)
-                labels_.push_back({place(call.points[0], call.csys), call.text, color});
-            break;
-        case DrawOp::SetTexture:
-        case DrawOp::SetUVs:
-        case DrawOp::SetDrawMode:
-            break;
-        }
-    }
+    CustomObjectPainter painter(scene, drawnItem, time, *this);
+    for (const DrawCall& call : recorder.calls())
+        painter.draw(call);
+}
+
+void ViewportDrawing::segment(Vec3 a, Vec3 b, const Rgba& color, LinePattern pattern) {
+    segments_.push_back({a, b, color, pattern});
+}
+void ViewportDrawing::mark(Vec3 p, const Rgba& color) {
+    marks_.push_back({p, color});
+}
+void ViewportDrawing::round(Vec3 center, double radius, const Rgba& color, LinePattern pattern) {
+    rounds_.push_back({center, radius, color, pattern});
+}
+void ViewportDrawing::label(Vec3 p, const std::string& text, const Rgba& color) {
+    labels_.push_back({p, text, color});
+}
+void ViewportDrawing::pixelLine(const ImageLine& line) {
+    pixelLines_.push_back(line);
+}
+void ViewportDrawing::pixelPoint(const ImagePoint& point) {
+    pixelPoints_.push_back(point);
 }
 
 Bounds3 ViewportDrawing::bounds() const {
@@ -130,47 +197,22 @@ Bounds3 ViewportDrawing::bounds() const {
 }
 
 ViewportImage ViewportDrawing::render(const ViewProjection& projection) const {
-    ViewportImage image;
-    image.width = projection.width();
-    image.height = projection.height();
-    image.lines.reserve(segments_.size() + pixelLines_.size());
-    for (const Segment& s : segments_) {
-        if (const auto xy = projection.projectSegment(s.a, s.b))
-            image.lines.push_back({(*xy)[0], (*xy)[1], (*xy)[2], (*xy)[3], s.color, s.pattern});
-    }
-    constexpr int kCircleSteps = 32;
-    for (const Round& r : rounds_) {
-        const auto c = projection.project(r.center);
-        if (!c) continue;
-        const double radius = std::fabs(r.radius) * projection.pixelsPerUnit(r.center);
-        for (int i = 0; i < kCircleSteps; ++i) {
-            const double a0 = 2.0 * std::numbers::pi * i / kCircleSteps;
-            const double a1 = 2.0 * std::numbers::pi * (i + 1) / kCircleSteps;
-            image.lines.push_back({(*c)[0] + radius * std::cos(a0), (*c)[1] + radius * std::sin(a0),
-                                   (*c)[0] + radius * std::cos(a1), (*c)[1] + radius * std::sin(a1),
-                                   r.color, r.pattern});
-        }
-    }
-    const double top = image.height;
-    for (ImageLine l : pixelLines_) {
-        l.y0 = top - l.y0;
-        l.y1 = top - l.y1;
-        image.lines.push_back(l);
-    }
-    image.points.reserve(marks_.size() + pixelPoints_.size());
-    for (const Mark& m : marks_) {
-        if (const auto xy = projection.project(m.p))
-            image.points.push_back({(*xy)[0], (*xy)[1], m.color});
-    }
-    for (ImagePoint p : pixelPoints_) {
-        p.y = top - p.y;
-        image.points.push_back(p);
-    }
-    for (const Label& l : labels_) {
-        if (const auto xy = projection.project(l.p))
-            image.texts.push_back({(*xy)[0], (*xy)[1], l.text, l.color});
-    }
-    return image;
+    VectorCanvas picture(projection.width(), projection.height(),
+                         std::numeric_limits<std::size_t>::max());
+    ProjectingCanvas canvas(projection, picture);
+    for (const Segment& s : segments_)
+        canvas.segment(s.a, s.b, s.color, s.pattern);
+    for (const Round& r : rounds_)
+        canvas.round(r.center, r.radius, r.color, r.pattern);
+    for (const ImageLine& l : pixelLines_)
+        canvas.pixelLine(l);
+    for (const Mark& m : marks_)
+        canvas.mark(m.p, m.color);
+    for (const ImagePoint& p : pixelPoints_)
+        canvas.pixelPoint(p);
+    for (const Label& l : labels_)
+        canvas.label(l.p, l.text, l.color);
+    return picture.take();
 }
 
 } // namespace refhost

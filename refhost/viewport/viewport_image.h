@@ -36,11 +36,14 @@ struct ImageText {
     Rgba color{1, 1, 1, 1};
 };
 
+// The viewport's background colour.
+inline constexpr Rgba kViewportBackground{0.24f, 0.24f, 0.26f, 1.0f};
+
 // Drawn in order: background, lines, points, texts.
 struct ViewportImage {
     int width = 640;
     int height = 480;
-    Rgba background{0.24f, 0.24f, 0.26f, 1.0f};
+    Rgba background = kViewportBackground;
     std::vector<ImageLine> lines;
     std::vector<ImagePoint> points;
     std::vector<ImageText> texts;
@@ -58,6 +61,9 @@ std::vector<unsigned char> rasterize(const ViewportImage& image);
 // Write the SVG or the PNG of `image` to `path`. Throws FormatError naming `path` on failure.
 void writeSvg(const ViewportImage& image, const std::filesystem::path& path);
 void writePng(const ViewportImage& image, const std::filesystem::path& path);
+// The PNG of width x height RGBA `pixels` (rows from the top), as rasterize gives them.
+void writePngPixels(const std::vector<unsigned char>& pixels, int width, int height,
+                    const std::filesystem::path& path);
 // By the file's extension (.svg or .png, any case); throws FormatError for any other.
 void writeViewportImage(const ViewportImage& image, const std::filesystem::path& path);
 

@@ -254,5 +254,35 @@ TEST(NodesCommand, BadInputNamesTheFileAndFails) {
     }
 }
 
+TEST(NodesCommand, ASceneWithoutInstancersListsNothing) {
+    ScratchFolder scratch;
+    const std::string scene = (scratch / "plain.lws").string();
+    writeFile(scene, "LWSC\n5\n\nAddNullObject 10000000 Just a null\n");
+    const ToolRun csv = runTool({"nodes", scene});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_TRUE(parseCsv(csv.out).empty()); // the header line alone
+    const ToolRun asJson = runTool({"nodes", scene, "--format", "json"});
+    EXPECT_EQ(asJson.exitCode, 0) << asJson.err;
+    EXPECT_EQ(asJson.out, "[]\n");
+}
+
+// The module keeps a particle's source as an address plus the particle's ID; what the tool prints
+// must be the same on every run and machine: the particle IDs, each once.
+TEST(NodesCommand, ParticleSourcesAreTheParticleIdsOnEveryRun) {
+    const std::string scene = (kExamples / "particles.lws").string();
+    const ToolRun first = runTool({"nodes", scene, "--frame", "40"});
+    const ToolRun second = runTool({"nodes", scene, "--frame", "40"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    const std::vector<NodeRow> rows = parseCsv(first.out);
+    ASSERT_GT(rows.size(), 10u);
+    std::set<std::string> sources;
+    for (const NodeRow& row : rows) {
+        EXPECT_LT(std::stoull(row.sourceId, nullptr, 16), 1000u) << row.sourceId; // an ID, no address
+        sources.insert(row.sourceId);
+    }
+    EXPECT_EQ(sources.size(), rows.size());
+}
+
 } // namespace
 } // namespace refhost::e2e

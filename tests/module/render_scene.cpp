@@ -95,6 +95,7 @@ void RenderScene::start() {
     }
     refhost::SessionOptions options;
     options.inProcessModule = &_mod_descrip;
+    options.contentDirectory = contentDirectory;
     session_ = std::make_unique<refhost::HostSession>(builder.build(), "render_scene.lws", options);
     session_->attachInstances();
 }

@@ -11,6 +11,8 @@
 //   const Pixel p = s.render().at(4, 4);
 #pragma once
 
+#include <filesystem>
+
 #include "refhost/render/frame_image.h"
 #include "refhost/scene/scene_builder.h"
 #include "refhost/session/host_session.h"
@@ -45,6 +47,9 @@ public:
 
     refhost::SceneBuilder builder;
     refhost::ItemId camera = 0, representative = 0, instancer = 0;
+    // Where images are looked up (set before start()); empty: the scene's folder and its parent,
+    // which for this never-saved scene is the working directory.
+    std::filesystem::path contentDirectory;
 
     // The representative's surface (channels set before start()).
     refhost::Surface& surface();

@@ -113,6 +113,7 @@ TEST(SecondaryRays, AMirrorWithASphericalImageShowsTheImage) {
 
     for (bool found : {true, false}) {
         RenderScene s(facingQuad());
+        s.contentDirectory = folder; // images are found only inside the content directory
         s.surface().setScalar(sc::kDiffuse, 0.0);
         s.surface().setScalar(sc::kReflectivity, 1.0);
         s.surface().options[sc::kReflectionOptions] = 2; // the image, not traced

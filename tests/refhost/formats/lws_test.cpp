@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -295,6 +297,27 @@ TEST(LwsRead, Version3ScenesNumberItemsInLoadOrder) {
     EXPECT_EQ(s.item(0x30000000)->parent, ItemId{0x20000000});
 }
 
+// A 100,000-deep parent chain (about 5 MB) loads with every parent in place: the reader sets the
+// hierarchy in one batch, not with one walk up the chain per ParentItem line.
+TEST(LwsRead, AHundredThousandDeepChainLoads) {
+    constexpr std::uint32_t kDepth = 100000;
+    std::string text = "LWSC\n5\n\n";
+    char line[64];
+    for (std::uint32_t i = 0; i < kDepth; ++i) {
+        std::snprintf(line, sizeof line, "AddNullObject %08X N%u\n", 0x10000000u + i, i);
+        text += line;
+        if (i == 0) continue;
+        std::snprintf(line, sizeof line, "ParentItem %08X\n", 0x10000000u + i - 1);
+        text += line;
+    }
+    MemoryObjects objs = objects();
+    const Scene s = readLws(text, "chain.lws", std::ref(objs));
+    std::uint32_t depth = 0;
+    for (ItemId p = s.parentOf(0x10000000u + kDepth - 1); p != kNullItem; p = s.parentOf(p))
+        ++depth;
+    EXPECT_EQ(depth, kDepth - 1);
+}
+
 TEST(LwsRead, ObjectFileLayersBecomeItemsWithTheirHierarchy) {
     Scene s;
     std::vector<ItemId> ids =
@@ -361,6 +384,10 @@ const BadScene kBadScenes[] = {
      "LWSC\n5\nAddNullObject 10000000 A\nParentItem 10000001\nAddNullObject 10000001 B\n"
      "ParentItem 10000000\n",
      6, "parent cycle"},
+    {"cycle before an unknown parent",
+     "LWSC\n5\nAddNullObject 10000000 A\nParentItem 10000001\nAddNullObject 10000001 B\n"
+     "ParentItem 10000000\nAddNullObject 10000002 C\nParentItem 10000009\n",
+     6, "parent cycle"},
     {"duplicate id", "LWSC\n5\nAddNullObject 10000000 A\nAddNullObject 10000000 B\n", 4,
      "used twice"},
     {"wrong id type", "LWSC\n5\nAddLight 10000000\n", 3, "does not name an item of this kind"},
@@ -414,8 +441,9 @@ TEST(LwsBadInput, EveryTruncationReadsOrFails) {
     }
 }
 
-// Files on disk: objects are found in the scene's folder or one of its parents, never through
-// "..", and a broken object file is reported with the scene line and the object's own place.
+// Files on disk, in the host's content/Scenes layout: objects are found in the scene's folder or
+// its parent, never through "..", and a broken object file is reported with the scene line and the
+// object's own place. (Confinement to the content directory: content_directory_test.cpp.)
 class LwsContentDirectory : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -424,14 +452,14 @@ protected:
                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "Objects");
-        std::filesystem::create_directories(root_ / "Scenes" / "Shots");
+        std::filesystem::create_directories(root_ / "Scenes");
         saveLwo2(unitCube(), root_ / "Objects" / "cube.lwo");
         std::ofstream(root_ / "Objects" / "broken.lwo") << "FORM garbage";
     }
     void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::filesystem::path scene(const std::string& objectLine) {
-        std::filesystem::path p = root_ / "Scenes" / "Shots" / "shot.lws";
+        std::filesystem::path p = root_ / "Scenes" / "shot.lws";
         std::ofstream(p) << "LWSC\n5\n\n" << objectLine << "\n";
         return p;
     }
@@ -439,7 +467,7 @@ protected:
     std::filesystem::path root_;
 };
 
-TEST_F(LwsContentDirectory, RelativePathsSearchParentFolders) {
+TEST_F(LwsContentDirectory, RelativePathsSearchTheSceneFolderThenItsParent) {
     Scene s = loadLws(scene("LoadObjectLayer 1 10000000 Objects/cube.lwo"));
     ASSERT_TRUE(s.item(0x10000000)->object.mesh);
     EXPECT_EQ(s.item(0x10000000)->object.mesh->layers[0].points.size(), 8u);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace refhost {
 namespace {
 
@@ -94,6 +97,76 @@ TEST_F(HierarchyTest, ScenePluginsByClass) {
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_EQ(filters[1]->serverName, "Varnix");
     EXPECT_TRUE(scene.pluginsOfClass("ShaderHandler").empty());
+}
+
+// Parents set in one batch, as a scene reader sets them: a link that would close a cycle is left
+// out just as setParent in link order would refuse it, and its child stays without a parent.
+struct BatchCase {
+    const char* name;
+    std::vector<std::pair<int, int>> links; // items by fixture index (0 o0, 1 l0, 2 o1, 3 c0,
+                                            // 4 o2, 9 an unknown ID, -1 the null item)
+    std::vector<std::size_t> leftOut;
+    std::vector<int> parents; // then: each fixture item's parent, by fixture index
+};
+
+class HierarchyBatch : public HierarchyTest, public ::testing::WithParamInterface<BatchCase> {
+protected:
+    ItemId idOf(int index) const {
+        const ItemId ids[] = {o0, l0, o1, c0, o2};
+        return index < 0 ? kNullItem : index > 4 ? 0x10000009u : ids[index];
+    }
+};
+
+TEST_P(HierarchyBatch, SetsEveryLinkButThoseThatCannotBe) {
+    const BatchCase& c = GetParam();
+    std::vector<ParentLink> links;
+    for (const auto& [child, parent] : c.links)
+        links.push_back({idOf(child), idOf(parent)});
+    EXPECT_EQ(scene.setParents(links), c.leftOut);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(scene.parentOf(idOf(i)), idOf(c.parents[static_cast<std::size_t>(i)])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HierarchyBatch,
+    ::testing::Values(
+        BatchCase{"Chain", {{2, 0}, {4, 2}}, {}, {-1, -1, 0, -1, 2}},
+        BatchCase{"CycleLosesItsLastLink", {{2, 0}, {4, 2}, {0, 4}}, {2}, {-1, -1, 0, -1, 2}},
+        BatchCase{"TwoCyclesEachLoseTheirLast", {{0, 2}, {2, 0}, {1, 3}, {3, 1}}, {1, 3},
+                  {2, 3, -1, -1, -1}},
+        BatchCase{"BadItemsAreLeftOut", {{0, 0}, {2, 9}, {4, 2}}, {0, 1}, {-1, -1, -1, -1, 2}},
+        BatchCase{"ALaterLinkOfTheSameChildWins", {{2, 0}, {2, 1}, {2, -1}, {4, 2}}, {},
+                  {-1, -1, -1, -1, 2}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(HierarchyTest, ABatchCycleThroughAnExistingParentIsRefused) {
+    ASSERT_TRUE(scene.setParent(o1, o2));
+    const std::vector<ParentLink> links{{o2, o1}};
+    EXPECT_EQ(scene.setParents(links), std::vector<std::size_t>{0});
+    EXPECT_EQ(scene.parentOf(o1), o2);
+    EXPECT_EQ(scene.parentOf(o2), kNullItem);
+}
+
+// Linear in the items: a 100,000-deep chain is set, and closed into a ring is refused, at once.
+TEST(SceneParents, AHundredThousandDeepChainIsSetInOneBatch) {
+    constexpr std::size_t kDepth = 100000;
+    Scene scene;
+    std::vector<ParentLink> links;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+        const ItemId id = scene.addNull("N").id;
+        if (i > 0) links.push_back({id, id - 1});
+    }
+    EXPECT_TRUE(scene.setParents(links).empty());
+    const ItemId deepest = scene.items(ItemType::Object).back()->id;
+    std::size_t depth = 0;
+    for (ItemId p = scene.parentOf(deepest); p != kNullItem; p = scene.parentOf(p))
+        ++depth;
+    EXPECT_EQ(depth, kDepth - 1);
+
+    const ItemId root = scene.first(ItemType::Object);
+    const std::vector<ParentLink> ring{{root, deepest}};
+    EXPECT_EQ(scene.setParents(ring), std::vector<std::size_t>{0});
+    EXPECT_EQ(scene.parentOf(root), kNullItem);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,30 @@ TEST(SceneTransform, UnknownItemsAnswerNothing) {
     EXPECT_FALSE(worldMatrix(s, 0x10000000u, 0).has_value());
     EXPECT_FALSE(localMatrix(s, kNullItem, 0).has_value());
     EXPECT_FALSE(itemParam(s, 0x30000004u, ItemParam::Right, 0).has_value());
+}
+
+// Every item's world matrix from its parent's, each once: a 100,000-deep chain of items one unit
+// along X each is answered in linear time, and agrees with worldMatrix.
+TEST(WorldMatrices, ADeepChainAccumulatesEveryParent) {
+    constexpr std::size_t kDepth = 100000;
+    Scene scene;
+    std::vector<ParentLink> links;
+    for (std::size_t i = 0; i < kDepth; ++i) {
+        Item& it = scene.addNull("N");
+        it.motion.channel(Channel::PositionX) = Envelope(1.0);
+        if (i > 0) links.push_back({it.id, it.id - 1});
+    }
+    ASSERT_TRUE(scene.setParents(links).empty());
+    const ItemId first = scene.first(ItemType::Object);
+    const ItemId deepest = scene.items(ItemType::Object).back()->id;
+
+    WorldMatrices worlds(scene, 0.0);
+    expectVec(worlds.of(first + 49999)->column(3), {50000, 0, 0}, "middle");
+    expectVec(worlds.of(deepest)->column(3), {double(kDepth), 0, 0}, "deepest");
+    expectVec(worlds.of(deepest)->column(3), worldMatrix(scene, deepest, 0.0)->column(3),
+              "as worldMatrix");
+    EXPECT_FALSE(worlds.of(kNullItem));
+    EXPECT_FALSE(worlds.of(0x10FFFFFFu));
 }
 
 } // namespace

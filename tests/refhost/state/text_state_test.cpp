@@ -122,5 +122,76 @@ TEST(TextLoadState, FloatsOutOfRangeAreRejectedAndTinyOnesBecomeZero) {
     EXPECT_EQ(f[2], 1.0f);
 }
 
+// Faults the host must refuse rather than let the module fall back to defaults: the block
+// structure is checked when the state is made, bad values when a read stops at them. Each is
+// reported at its own line.
+struct FaultCase {
+    const char* name;
+    const char* text;
+    char read; // 'i' readI4, 'h' readI2, 'f' readFP, 's' readStr, 0: none
+    std::size_t line;
+    const char* reason; // empty: no fault
+};
+
+class TextFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(TextFaults, AreKeptWithTheirLine) {
+    const FaultCase& c = GetParam();
+    TextLoadState in(c.text);
+    const LWLoadState* l = in.state();
+    int ints[4] = {};
+    short shorts[4] = {};
+    float floats[4] = {};
+    char buf[16];
+    switch (c.read) {
+    case 'i':
+        LWLOAD_I4(l, ints, 4);
+        break;
+    case 'h':
+        LWLOAD_I2(l, shorts, 4);
+        break;
+    case 'f':
+        LWLOAD_FP(l, floats, 4);
+        break;
+    case 's':
+        LWLOAD_STR(l, buf, sizeof buf);
+        break;
+    default:
+        break;
+    }
+    if (*c.reason == '\0') {
+        EXPECT_FALSE(in.fault()) << in.fault()->reason;
+        return;
+    }
+    ASSERT_TRUE(in.fault());
+    EXPECT_EQ(in.lineAt(in.fault()->offset), c.line);
+    EXPECT_EQ(in.fault()->reason, c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextFaults,
+    ::testing::Values(
+        // The "}" of EMOB removed: the last "}" belongs to PLUG by its indentation.
+        FaultCase{"InnerBlockUnclosed", "{ PLUG\n  { EMOB\n    1\n  { PREV 1 }\n}\n", 0, 2,
+                  "block \"EMOB\" has no closing '}'"},
+        FaultCase{"OuterBlockUnclosed", "{ PLUG\n  { SEED 1 }\n", 0, 1,
+                  "block \"PLUG\" has no closing '}'"},
+        FaultCase{"UnindentedTextNamesTheInnermost", "{ PLUG\n{ EMOB\n1\n}\n", 0, 1,
+                  "block \"PLUG\" has no closing '}'"},
+        FaultCase{"StrayClose", "{ SEED 1 }\n}\n", 0, 2, "'}' closes no block"},
+        FaultCase{"FloatOutOfRange", "1\n1e39 2\n", 'f', 2,
+                  "value \"1e39\" is out of the range of a 32-bit float"},
+        FaultCase{"FloatMalformed", "1.5.2", 'f', 1, "value \"1.5.2\" is not a number"},
+        FaultCase{"IntegerWithAFraction", "7\n  0.5\n", 'i', 2,
+                  "value \"0.5\" is not an integer"},
+        FaultCase{"IntegerOutOfItsKind", "1 70000", 'h', 1,
+                  "value \"70000\" is out of the range of a 16-bit integer"},
+        FaultCase{"StringWithoutClosingQuote", "\n\"abc\n", 's', 2,
+                  "string has no closing quote on its line"},
+        // Short blocks are not faults: the reads stop at the brace and the module says so.
+        FaultCase{"ShortBlockIsNoFault", "{ SEED 1 }", 'i', 0, ""},
+        FaultCase{"OneLineBlocksAreBalanced", "{ PLUG\n  { SEED 1 }\n}\n", 0, 0, ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 } // namespace
 } // namespace refhost::test

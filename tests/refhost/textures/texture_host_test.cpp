@@ -144,6 +144,31 @@ TEST(SurfaceTextures, ObjectFolderComesBeforeSceneFolder) {
     EXPECT_TRUE(sink.messages().empty());
 }
 
+// Image paths are confined to the content directory (the scene's folder's parent) as object paths
+// are: an absolute path outside it or a path with ".." is not read, and the warning says why.
+TEST(SurfaceTextures, ImagesOutsideTheContentDirectoryAreNotRead) {
+    TempFolder dir;
+    dir.png("outside_h13.png", 1, 1, 3, {255, 0, 0});
+    const std::filesystem::path inside = dir.png("content/images/in_h13.png", 1, 1, 3, {0, 255, 0});
+    Scene scene = cubeScene({}, {ImageClip{1, (dir.path() / "outside_h13.png").string(), {}},
+                                 ImageClip{2, "../outside_h13.png", {}},
+                                 ImageClip{3, "images/in_h13.png", {}}});
+    MessageSink sink;
+    ServiceHost host(scene);
+    host.setSceneFile((dir.path() / "content" / "Scenes" / "scene.lws").string());
+    auto* il = service<LWImageList>(LWIMAGELIST_GLOBAL);
+    const LWImageID only = il->first();
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(il->next(only), nullptr);
+    EXPECT_EQ(std::filesystem::path(il->filename(only, 0)), std::filesystem::canonical(inside));
+    const auto messages = sink.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].line1.find("read only inside the content directory"), std::string::npos)
+        << messages[0].line1;
+    EXPECT_NE(messages[1].line1.find("may not leave the content directory"), std::string::npos)
+        << messages[1].line1;
+}
+
 // Without its image a layer adds nothing, and the file is named once in a warning however often
 // it is asked for.
 TEST(SurfaceTextures, MissingImageWarnsOnceAndContributesNothing) {

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "refhost/formats/lws_reader.h"
+#include "refhost/scene/scene_builder.h"
 #include "refhost/scene/scene_transform.h"
+#include "refhost/session/session_error.h"
 #include "refhost/viewport/draw_recorder.h"
+#include "refhost/viewport/picture_canvas.h"
 
 namespace refhost {
 namespace {
@@ -182,6 +185,52 @@ TEST(ExamplePreviewPlaces, PointInstancesSitOnTheGridPoints) {
         EXPECT_TRUE(hasCircleAt(gridPoints, p.x, p.y)) << p.x << ", " << p.y;
 }
 
+// A PNG is drawn straight into its pixels as the module draws, keeping no lines: the pixels are
+// those of the picture whose lines are kept (bounding boxes draw lines only, so the order of
+// lines and points cannot differ).
+TEST(PreviewStreaming, PixelsDrawnStraightAreThoseOfTheKeptPicture) {
+    const fs::path path = kExamples / "demo.lws";
+    Scene scene = loadLws(path);
+    setPreviewType(scene, 2);
+    SessionOptions options;
+    options.modulePath = kModule.string();
+    HostSession session(std::move(scene), path.string(), options);
+    session.attachInstances();
+    for (ViewKind view : {ViewKind::Camera, ViewKind::Top}) {
+        PreviewOptions preview;
+        preview.view = view;
+        preview.width = 320;
+        preview.height = 200;
+        const ViewportImage kept = previewImage(session, preview);
+        ASSERT_GT(kept.lines.size(), 100u);
+        RasterCanvas straight(320, 200, kViewportBackground);
+        drawPreview(session, preview, straight);
+        EXPECT_EQ(straight.take(), rasterize(kept));
+    }
+}
+
+// The camera's frame size obeys the limit a size asked for does: refused, never allocated.
+TEST(PreviewStreaming, AFrameSizeAboveTheLimitIsRefused) {
+    SceneBuilder builder;
+    builder.camera("Camera");
+    Scene scene = builder.build();
+    scene.item(scene.currentCamera)->camera.frameWidth = 65536;
+    scene.item(scene.currentCamera)->camera.frameHeight = 65536;
+    try {
+        previewSize(scene, {}, "huge.lws");
+        ADD_FAILURE() << "a 65536 x 65536 picture was accepted";
+    } catch (const SessionError& e) {
+        EXPECT_NE(std::string(e.what()).find("huge.lws: the camera's frame size 65536 x 65536 is "
+                                             "above the preview's limit of 16384"),
+                  std::string::npos)
+            << e.what();
+    }
+    PreviewOptions sized;
+    sized.width = 160;
+    sized.height = 120;
+    EXPECT_EQ(previewSize(scene, sized, "huge.lws"), (std::pair{160, 120}));
+}
+
 TEST(PreviewTool, WritesSvgAndPngAndNamesTheFileOnFailure) {
     const Scratch scratch;
     const std::string scene = "\"" + (kExamples / "instancer_on_points.lws").string() + "\"";
@@ -200,6 +249,21 @@ TEST(PreviewTool, WritesSvgAndPngAndNamesTheFileOnFailure) {
     EXPECT_EQ(runTool("preview \"" + (scratch / "none.lws").string() + "\" -o \"" +
                       (scratch / "c.svg").string() + "\""),
               1);
+    // A frame size no picture can have fails with the scene named, not with an allocation failure.
+    {
+        std::ofstream(scratch / "huge.lws")
+            << "LWSC\n5\n\nAddCamera 30000000\nFrameSize 65536 65536\n";
+        const std::string command = "\"" + kTool.string() + "\" --module \"" + kModule.string() +
+                                    "\" preview \"" + (scratch / "huge.lws").string() + "\" -o \"" +
+                                    (scratch / "d.png").string() + "\" 2>\"" +
+                                    (scratch / "err").string() + "\"";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        const std::string err = readFile(scratch / "err");
+        EXPECT_NE(err.find("huge.lws"), std::string::npos) << err;
+        EXPECT_EQ(err.find("bad_alloc"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(scratch / "d.png"));
+    }
     EXPECT_FALSE(fs::exists(scratch / "a.bmp"));
     EXPECT_FALSE(fs::exists(scratch / "b.svg"));
     EXPECT_FALSE(fs::exists(scratch / "c.svg"));

@@ -1,6 +1,7 @@
 // The reference host's viewport: projections, the recording access in world and object space,
 // and dotted against solid lines in both picture forms.
 #include "refhost/viewport/draw_recorder.h"
+#include "refhost/viewport/picture_canvas.h"
 #include "refhost/viewport/view_projection.h"
 #include "refhost/viewport/viewport_drawing.h"
 #include "refhost/viewport/viewport_image.h"
@@ -9,9 +10,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 
 #include "refhost/scene/scene_builder.h"
+#include "tests/support/comma_locale.h"
 
 namespace refhost {
 namespace {
@@ -142,6 +145,35 @@ TEST(ViewportImage, DottedLinesRenderDottedAndSolidLinesSolid) {
     EXPECT_NE(svg.find("y1=\"2.50\" x2=\"33.50\" y2=\"2.50\" stroke=\"#ffffff\" "
                        "stroke-dasharray=\"2 2\""),
               std::string::npos);
+}
+
+TEST(ViewportImage, SvgNumbersIgnoreACommaLocale) {
+    test::CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << comma.reason();
+    ViewportImage image;
+    image.width = 1500;
+    image.lines.push_back({2.5, 1.25, 1234.75, 1.5, {1, 1, 1, 0.5f}, LinePattern::Solid});
+    const std::string svg = svgDocument(image);
+    EXPECT_NE(svg.find("width=\"1500\""), std::string::npos);
+    EXPECT_NE(svg.find("x1=\"2.50\" y1=\"1.25\" x2=\"1234.75\" y2=\"1.50\""), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("stroke-opacity=\"0.50\""), std::string::npos);
+    EXPECT_EQ(svg.find(','), std::string::npos);
+}
+
+// An SVG keeps its lines, so it has a stated limit: past it the picture fails at once.
+TEST(VectorCanvas, RefusesElementsPastItsLimit) {
+    VectorCanvas picture(10, 10, 2);
+    picture.line({0, 0, 1, 1, {1, 1, 1, 1}, LinePattern::Solid});
+    picture.point({1, 1, {1, 1, 1, 1}});
+    try {
+        picture.text({1, 1, "third", {1, 1, 1, 1}});
+        ADD_FAILURE() << "a third element was kept";
+    } catch (const std::length_error& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 2 lines, points and texts"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(picture.image().lines.size() + picture.image().points.size(), 2u);
 }
 
 TEST(ViewportImage, LinesFarOutsideThePictureAreClippedNotWalked) {
