@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 #include <numbers>
 #include <string>
@@ -43,6 +44,16 @@ void expectColour(const Pixel& p, double r, double g, double b, const std::strin
 struct LitFace : RenderScene {
     LitFace() : RenderScene(facingQuad()) { surface().setColor(sc::kBaseColor, 0.8, 0.6, 0.4); }
 };
+
+// Shows the representative itself where the instance stood, with no instancer: the host draws
+// the same object.
+void showTheObjectInstead(RenderScene& s) {
+    refhost::ItemBuilder(s.builder, s.representative).position({0, 0, 0});
+    refhost::ObjectProperties& o = s.builder.scene().item(s.representative)->object;
+    o.unseenByCamera = false;
+    o.unseenByRays = false;
+    s.builder.scene().item(s.instancer)->plugins.front().enabled = false;
+}
 
 TEST(InstanceShading, ADistantLightFromTheCameraLightsTheFaceFully) {
     LitFace s;
@@ -95,6 +106,39 @@ TEST(InstanceShading, EachLightModelByHand) {
         light.edgeAngle = 10.0 * kPi / 180.0;
         s.start();
         expectColour(s.render().centre(), 0.8 * c.factor, 0.6 * c.factor, 0.4 * c.factor, c.name);
+    }
+}
+
+// Lights that cannot light anything sensibly: the pixel stays finite and not negative, on the
+// instance and on the host's own object alike.
+TEST(InstanceShading, BadLightsLeaveThePixelFinite) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        LightType type;
+        refhost::Vec3 colour, scale;
+        double intensity;
+    };
+    const Case cases[] = {
+        {"NaN colour", LightType::Point, {nan, 1, 1}, {1, 1, 1}, 1.0},
+        {"NaN intensity", LightType::Distant, {1, 1, 1}, {1, 1, 1}, nan},
+        {"infinite intensity", LightType::Spot, {1, 1, 1}, {1, 1, 1},
+         std::numeric_limits<double>::infinity()},
+        {"area light of no size", LightType::Area, {1, 1, 1}, {0, 0, 0}, 1.0},
+        {"linear light of no length", LightType::Linear, {1, 1, 1}, {0, 0, 0}, 1.0},
+    };
+    for (const Case& c : cases) {
+        for (bool instance : {true, false}) {
+            LitFace s;
+            s.surface().setScalar(sc::kSpecularity, 0.5);
+            s.light(c.type, {0, 0, -3}).color(c.colour).intensity(c.intensity).scale(c.scale);
+            if (!instance) showTheObjectInstead(s);
+            s.start();
+            const Pixel p = s.render().centre();
+            for (float v : {p.r, p.g, p.b, p.alpha})
+                EXPECT_TRUE(std::isfinite(v) && v >= 0.0f)
+                    << c.name << (instance ? ", instance: " : ", host object: ") << v;
+        }
     }
 }
 
@@ -235,16 +279,6 @@ TEST(InstanceShading, ThePixelFilterRendersCameraRaysAsTheVolumetricHandlerWould
             EXPECT_NEAR(b.depth, a.depth, 1e-4) << x << "," << y;
             expectColour(c, a.r, a.g, a.b, "disabled pixel filter");
         }
-}
-
-// Shows the representative itself where the instance stood, with no instancer: the host draws
-// the same object.
-void showTheObjectInstead(RenderScene& s) {
-    refhost::ItemBuilder(s.builder, s.representative).position({0, 0, 0});
-    refhost::ObjectProperties& o = s.builder.scene().item(s.representative)->object;
-    o.unseenByCamera = false;
-    o.unseenByRays = false;
-    s.builder.scene().item(s.instancer)->plugins.front().enabled = false;
 }
 
 // Coverage by alpha option, the same whether the module draws the instance or the host draws the
