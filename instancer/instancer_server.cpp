@@ -5,6 +5,7 @@
 #include "framework/lwp_dispatch.h"
 #include "framework/server_registration.h"
 #include "instancer/ostrel_instance_object.h"
+#include "instancer/settings_panel.h"
 
 namespace varnix {
 namespace {
@@ -15,10 +16,9 @@ int activateInstancer(int version, GlobalFunc* global, void* local, void* /*serv
     return activateHandler<OstrelInstanceObject>(version, global, local);
 }
 
-// Accepts version 4 and leaves the interface record without a panel and without an options
-// function: this build has no settings panel.
+// Accepts version 4 only; builds the settings panel for the record's instance (settings_panel.h).
 int activateInstancerInterface(int version, GlobalFunc* global, void* local, void* /*serverData*/) {
-    return activateInterfaceVersionOnly(version, global, local);
+    return activateSettingsPanel(version, global, local);
 }
 
 // Third in the module's table, after the renderer's two servers; the interface is registered only
