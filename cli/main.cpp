@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/command_errors.h"
+#include "cli/edit_command.h"
 #include "cli/inprocess/bake_command.h"
 #include "cli/inprocess/nodes_command.h"
 #include "cli/preview_command.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     cli::addNodesCommand(app, modulePath);
     cli::addBakeCommand(app, modulePath);
     cli::addRenderCommand(app, modulePath);
+    cli::addEditCommand(app, modulePath);
 
     CLI11_PARSE(app, argc, argv);
 

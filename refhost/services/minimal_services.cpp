@@ -23,6 +23,7 @@
 #include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
 #include "refhost/services/zero_stub.h"
+#include "refhost/xpanels/xpanel_host.h"
 
 namespace refhost {
 
@@ -119,15 +120,6 @@ LWRasterFuncs rasterFuncs = stubTable<RF>(
     &RF::create, &RF::destroy, &RF::drawPixel, &RF::drawRGBPixel, &RF::drawLine, &RF::drawBox,
     &RF::drawRGBBox, &RF::eraseBox, &RF::drawBorder, &RF::drawText, &RF::blitPanel);
 
-LWXPanelFuncs makeXPanelFuncs() {
-    using XF = LWXPanelFuncs;
-    XF t = stubTable<XF>(&XF::create, &XF::destroy, &XF::describe, &XF::hint, &XF::getData,
-                         &XF::setData, &XF::formSet, &XF::formGet, &XF::viewInst, &XF::viewRefresh,
-                         &XF::post, &XF::open, &XF::close);
-    t.version = 1;
-    return t;
-}
-LWXPanelFuncs xpanelFuncs = makeXPanelFuncs();
 
 template <typename F> void* functionService(F* fn) {
     return reinterpret_cast<void*>(fn);
@@ -159,7 +151,7 @@ void registerMinimalServices(ServiceHost& host) {
     host.setService("LWShelfFuncs", &shelfFuncs);
     host.setService("SurfaceEditor Functions", &surfaceEditor);
     host.setService("Texture Editor 2", &textureEditor);
-    host.setService("LWXPanel", &xpanelFuncs);
+    host.setService("LWXPanel", const_cast<LWXPanelFuncs*>(XPanelHost::table()));
 
     host.setService("LW Bone Info 3", &boneInfo);
     host.setService("Global Memory", &globalPool);

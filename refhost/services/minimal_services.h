@@ -1,6 +1,6 @@
 // Minimal tables for the services the module acquires that the reference host does not model
 // yet: channels, dynamic values and requesters, envelopes, file I/O, images, surfaces, textures,
-// variant parameters, bones, global memory, particles, commands, panels, rasters, XPanels and the
+// variant parameters, bones, global memory, particles, commands, panels, rasters and the
 // other user-interface services.
 //
 // Every function of these tables answers null, zero or nothing (zero_stub.h), so the module sees

@@ -1,0 +1,160 @@
+#include "refhost/session/instancer_panel_session.h"
+
+#include <algorithm>
+
+#include "framework/host/lwhandler.h"
+#include "refhost/formats/lws_writer.h"
+#include "refhost/session/instancer_settings.h"
+#include "refhost/session/session_error.h"
+
+namespace refhost {
+
+namespace {
+
+constexpr const char* kInterfaceClass = "CustomObjInterface";
+constexpr int kInterfaceVersion = 4;
+
+// Ranges the panel's own hints do not give, in shown units. Seeds repeat every 65535 (the module
+// draws from the seed modulo 65535), so a larger or negative seed only spells one of these; scale
+// bounds take the range the panel gives the size of "Random Size".
+struct FallbackRange {
+    const char* label;
+    XPanelRange range;
+};
+constexpr FallbackRange kFallbackRanges[] = {
+    {"Random Seed", {0.0, 65534.0}},
+    {"Minimum Scale", {-100000000.0, 100000000.0}},
+    {"Maximum Scale", {-100000000.0, 100000000.0}},
+};
+
+const char* buttonOf(InstancerSubPanel kind) {
+    return kind == InstancerSubPanel::Rotation ? "Edit Rotation Settings" : "Edit Scaling Settings";
+}
+
+XPanelDriver driverOf(XPanelHost& host, XPanelView& view) {
+    XPanelDriver driver(host, view);
+    for (const FallbackRange& f : kFallbackRanges) driver.setFallbackRange(f.label, f.range);
+    return driver;
+}
+
+std::string listed(const std::vector<std::string>& labels) {
+    std::string list;
+    for (const std::string& label : labels) list += (list.empty() ? "\"" : ", \"") + label + "\"";
+    return list;
+}
+
+} // namespace
+
+std::optional<InstancerSubPanel> subPanelNamed(const std::string& name) {
+    if (name == "rotation") return InstancerSubPanel::Rotation;
+    if (name == "scaling") return InstancerSubPanel::Scaling;
+    return std::nullopt;
+}
+
+InstancerPanel::InstancerPanel(HostSession& session, const std::string& itemName)
+    : session_(&session), itemName_(itemName) {
+    const Item* item = session.scene().findByName(itemName);
+    if (!item) throw SessionError(session.sceneFile() + ": no item named \"" + itemName + "\"");
+    const auto& plugins = session.plugins();
+    const auto plugin = std::find_if(plugins.begin(), plugins.end(), [&](const AttachedPlugin& p) {
+        return p.item == item->id && p.className == kInstancerServerClass &&
+               p.serverName == kVarnixServerName;
+    });
+    const std::string place = session.sceneFile() + ": item \"" + itemName + "\"";
+    if (plugin == plugins.end()) throw SessionError(place + " carries no Varnix instancer");
+    const LWInterface record = session.module().activateInterface(
+        kInterfaceClass, kVarnixServerName, kInterfaceVersion, ServiceHost::globalFunc(),
+        plugin->instance.get());
+    XPanelView* view = xpanels_.find(record.panel);
+    if (!view) throw SessionError(place + ": the Varnix instancer showed no settings panel");
+    view->setOpen(true);
+    view->rereadAll();
+    main_.emplace(driverOf(xpanels_, *view));
+}
+
+InstancerPanel::~InstancerPanel() {
+    // The host closes the panel: the module hears of it through the destroy notification.
+    if (main_ && main_->alive()) xpanels_.destroy(&main_->view());
+}
+
+XPanelDriver InstancerPanel::openSubPanel(InstancerSubPanel kind) {
+    XPanelView*& remembered = kind == InstancerSubPanel::Rotation ? rotation_ : scaling_;
+    if (remembered && xpanels_.find(XPanelHost::idOf(remembered)) && remembered->isOpen())
+        return driverOf(xpanels_, *remembered);
+    const std::vector<XPanelView*> before = xpanels_.panels();
+    const XPanelControl* button = main_->find(buttonOf(kind));
+    if (!button) throw SessionError("the settings panel has no \"" + std::string(buttonOf(kind)) + "\" button");
+    main_->press(button->id);
+    XPanelView* opened = nullptr;
+    for (XPanelView* view : xpanels_.panels())
+        if (std::find(before.begin(), before.end(), view) == before.end()) opened = view;
+    if (!opened && remembered && xpanels_.find(XPanelHost::idOf(remembered))) opened = remembered;
+    if (!opened)
+        throw SessionError(session_->sceneFile() + ": item \"" + itemName_ + "\": \"" +
+                           buttonOf(kind) + "\" opened no panel");
+    opened->setOpen(true);
+    opened->rereadAll();
+    remembered = opened;
+    return driverOf(xpanels_, *opened);
+}
+
+std::pair<XPanelDriver, unsigned int> InstancerPanel::locate(const std::string& label) {
+    if (const XPanelControl* control = main_->find(label)) return {*main_, control->id};
+    std::vector<std::string> labels = main_->labels();
+    for (InstancerSubPanel kind : {InstancerSubPanel::Rotation, InstancerSubPanel::Scaling}) {
+        XPanelDriver sub = openSubPanel(kind);
+        if (const XPanelControl* control = sub.find(label)) return {sub, control->id};
+        for (const std::string& l : sub.labels()) labels.push_back(l);
+    }
+    throw XPanelError("the settings panel has no control \"" + label + "\"; the controls are: " +
+                      listed(labels));
+}
+
+void InstancerPanel::set(const std::string& label, const std::string& text) {
+    inPlace([&] {
+        auto [driver, id] = locate(label);
+        driver.setText(id, text);
+    });
+}
+
+void InstancerPanel::press(const std::string& label) {
+    inPlace([&] {
+        auto [driver, id] = locate(label);
+        driver.press(id);
+    });
+}
+
+template <class Edit> void InstancerPanel::inPlace(Edit&& edit) {
+    try {
+        edit();
+    } catch (const XPanelError& e) {
+        throw XPanelError(session_->sceneFile() + ": item \"" + itemName_ + "\": " + e.what());
+    }
+}
+
+PanelEdit parseSetEdit(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw XPanelError("--set \"" + text + "\": expected LABEL=VALUE");
+    return {PanelEdit::Kind::Set, text.substr(0, equals), text.substr(equals + 1)};
+}
+
+void editInstancerSettings(const std::filesystem::path& scene, const SessionOptions& options,
+                           const std::string& item, const std::vector<PanelEdit>& edits,
+                           const std::filesystem::path& output) {
+    HostSession session(loadScene(scene, options), scene.string(), options);
+    session.attachInstances();
+    {
+        InstancerPanel panel(session, item);
+        for (const PanelEdit& edit : edits) {
+            if (edit.kind == PanelEdit::Kind::Press)
+                panel.press(edit.label);
+            else
+                panel.set(edit.label, edit.value);
+        }
+    }
+    session.saveInstances();
+    saveLws(session.scene(), output);
+}
+
+} // namespace refhost
