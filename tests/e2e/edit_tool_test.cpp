@@ -1,0 +1,120 @@
+// `varnix edit`: settings changed by label through the module's panel, seen by `varnix info`
+// and `varnix nodes`, and refused with the scene untouched when the input is bad.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "refhost/scene/mesh_factory.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace refhost::e2e {
+namespace {
+
+// ball and rock to clone, an instancer on grid (3 x 3 points, 4 polygons), a light "Sun" and
+// no instancer on rock.
+std::filesystem::path editScene(const ScratchFolder& folder) {
+    InstancerSettings settings;
+    settings.seed = 5;
+    settings.entries.emplace_back().object = 0x10000000;
+    return writeInstancerScene(folder,
+                               {{"ball.lwo", unitCube(0.2)}, {"rock.lwo", unitCube(0.3)},
+                                {"grid.lwo", gridMesh(3, 3, 1.0)}},
+                               "AddLight 20000000\nLightName Sun\n", 0x10000002, settings);
+}
+
+nlohmann::json instancerOf(const std::filesystem::path& scene) {
+    const ToolRun run = runTool({"info", "--json", scene.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const nlohmann::json& item : nlohmann::json::parse(run.out)["items"])
+        for (const nlohmann::json& plugin : item.value("plugins", nlohmann::json::array()))
+            if (plugin.value("class", "") == "CustomObjHandler") return plugin["settings"];
+    ADD_FAILURE() << "no instancer in " << run.out;
+    return {};
+}
+
+nlohmann::json nodesOf(const std::filesystem::path& scene) {
+    const ToolRun run = runTool({"nodes", scene.string(), "--format", "json"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return nlohmann::json::parse(run.out);
+}
+
+TEST(EditTool, EditsShowInInfoAndNodesAndTheSceneRoundTrips) {
+    ScratchFolder folder;
+    const auto scene = editScene(folder);
+    const auto edited = folder / "edited.lws";
+    ASSERT_EQ(nodesOf(scene).size(), 9u); // one instance per point
+    const ToolRun edit = runTool({"edit", scene.string(), "--item", "grid", "--set",
+                                  "Emitter Type=Polygons", "--press", "Add Object", "--set",
+                                  "Object to Clone=rock", "--set", "Random Seed=77", "--set",
+                                  "Minimum Size=50%", "--set", "Rotation=Point At", "--set",
+                                  "Target Item=Sun", "-o", edited.string()});
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+
+    const nlohmann::json settings = instancerOf(edited);
+    EXPECT_EQ(settings["Emitter Type"], "Polygons");
+    EXPECT_EQ(settings["Random Seed"], 77);
+    const nlohmann::json& entries = settings["Objects to Clone"];
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["Object to Clone"]["name"], "ball");
+    const nlohmann::json& copy = entries[1];
+    EXPECT_EQ(copy["Object to Clone"]["name"], "rock");
+    EXPECT_EQ(copy["Rotation"], "Point At");
+    EXPECT_EQ(copy["Target Item"]["name"], "Sun");
+    EXPECT_EQ(copy["Minimum Scale"][0], 0.5);
+
+    const nlohmann::json nodes = nodesOf(edited);
+    EXPECT_EQ(nodes.size(), 4u); // one instance per polygon now
+
+    const auto resaved = folder / "resaved.lws";
+    ASSERT_EQ(runTool({"save", edited.string(), "-o", resaved.string()}).exitCode, 0);
+    EXPECT_EQ(instancerOf(resaved), settings);
+}
+
+TEST(EditTool, BadInputExitsNonZeroWritesNothingAndLeavesTheSceneAlone) {
+    ScratchFolder folder;
+    const auto scene = editScene(folder);
+    const std::string before = readFile(scene);
+    const auto output = folder / "out.lws";
+    struct Bad {
+        std::vector<std::string> edit;
+        std::string message;
+    };
+    const std::vector<Bad> cases{
+        {{"--set", "Density=500%"}, "\"Density\": \"500%\" is out of range: from 0% to 100%"},
+        {{"--set", "Random Seed=-1"}, "\"Random Seed\": \"-1\" is out of range: from 0 to 65534"},
+        {{"--set", "Maximum Size=1e30"}, "\"Maximum Size\": \"1e30\" is out of range"},
+        {{"--set", "Scaling=Random Scale", "--set", "Minimum Scale=100,1e30,100"},
+         "\"Minimum Scale\": \"100,1e30,100\" is out of range"},
+        {{"--set", "Density=NaN"}, "\"Density\": \"NaN\" is not a finite number"},
+        {{"--set", "Random Seed=seven"}, "is not a whole number"},
+        {{"--set", "Sharpness=3"}, "no control \"Sharpness\"; the controls are: \"Random Seed\""},
+        {{"--set", "Rotation=Upwards"}, "no choice \"Upwards\"; the choices are: \"Random\""},
+        {{"--set", "Density"}, "expected LABEL=VALUE"},
+        {{"--press", "Density"}, "\"Density\" is not a button"},
+        // A good edit before a bad one is not saved either.
+        {{"--set", "Random Seed=9", "--set", "Density=-5"}, "\"Density\": \"-5\" is out of range"},
+    };
+    for (const Bad& c : cases) {
+        std::vector<std::string> arguments{"edit", scene.string(), "--item", "grid"};
+        arguments.insert(arguments.end(), c.edit.begin(), c.edit.end());
+        arguments.insert(arguments.end(), {"-o", output.string()});
+        SCOPED_TRACE(c.edit.back());
+        const ToolRun run = runTool(arguments);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    const ToolRun noInstancer = runTool(
+        {"edit", scene.string(), "--item", "rock", "--set", "Random Seed=1", "-o", output.string()});
+    EXPECT_NE(noInstancer.exitCode, 0);
+    EXPECT_NE(noInstancer.err.find("item \"rock\" carries no Varnix instancer"), std::string::npos)
+        << noInstancer.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(readFile(scene), before);
+}
+
+} // namespace
+} // namespace refhost::e2e
