@@ -10,6 +10,7 @@
 #include "cli/edit_command.h"
 #include "cli/inprocess/bake_command.h"
 #include "cli/inprocess/nodes_command.h"
+#include "cli/panel_command.h"
 #include "cli/preview_command.h"
 #include "cli/render_command.h"
 #include "cli/shared_options.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     cli::addBakeCommand(app, modulePath);
     cli::addRenderCommand(app, modulePath);
     cli::addEditCommand(app, modulePath);
+    cli::addPanelCommand(app, modulePath);
 
     CLI11_PARSE(app, argc, argv);
 

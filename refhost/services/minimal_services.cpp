@@ -17,11 +17,13 @@
 #include "framework/host/lwxpanel.h"
 #include "refhost/particles/particle_services.h"
 #include "refhost/services/envelope_functions.h"
+#include "refhost/services/file_io_service.h"
 #include "refhost/services/image_list_service.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/surface_functions.h"
 #include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
+#include "refhost/services/user_interface_services.h"
 #include "refhost/services/zero_stub.h"
 #include "refhost/xpanels/xpanel_host.h"
 
@@ -49,8 +51,7 @@ int dynaConvert(const DynaValue*, DynaValue*, const void*) {
     return 0;
 }
 
-using FI = LWFileIOFuncs;
-LWFileIOFuncs fileIO = stubTable<FI>(&FI::openLoad, &FI::closeLoad, &FI::openSave, &FI::closeSave);
+LWFileIOFuncs fileIO = fileIoFunctions();
 
 LWImageUtil imageUtil{};
 
@@ -91,35 +92,6 @@ const char* directoryInfo(const char* kind) {
     return host && kind ? host->directory(kind) : nullptr;
 }
 
-// The picker is cancelled at once.
-int colorPicker(int version, LWColorPickLocal* local) {
-    if (version != LWCOLORPICK_VERSION) return AFUNC_BADVERSION;
-    if (!local) return AFUNC_BADLOCAL;
-    local->result = 0;
-    return AFUNC_OK;
-}
-
-using DF = LWDrawFuncs;
-LWDrawFuncs drawFuncs = stubTable<DF>(
-    &DF::drawPixel, &DF::drawRGBPixel, &DF::drawLine, &DF::drawBox, &DF::drawRGBBox,
-    &DF::drawBorder, &DF::textWidth, &DF::textHeight, &DF::dispMetrics, &DF::drawText);
-
-LWPanelFuncs makePanelFuncs() {
-    using PF = LWPanelFuncs;
-    PF t = stubTable<PF>(&PF::create, &PF::destroy, &PF::open, &PF::handle, &PF::draw, &PF::close,
-                         &PF::get, &PF::set, &PF::addControl, &PF::nextControl, &PF::ctlGet,
-                         &PF::ctlSet, &PF::ctlDraw);
-    t.drawFuncs = &drawFuncs;
-    t.version = 1;
-    return t;
-}
-LWPanelFuncs panelFuncs = makePanelFuncs();
-
-using RF = LWRasterFuncs;
-LWRasterFuncs rasterFuncs = stubTable<RF>(
-    &RF::create, &RF::destroy, &RF::drawPixel, &RF::drawRGBPixel, &RF::drawLine, &RF::drawBox,
-    &RF::drawRGBBox, &RF::eraseBox, &RF::drawBorder, &RF::drawText, &RF::blitPanel);
-
 
 template <typename F> void* functionService(F* fn) {
     return reinterpret_cast<void*>(fn);
@@ -141,13 +113,13 @@ void registerMinimalServices(ServiceHost& host) {
     host.setService("Texture Functions 2", textureFunctionsTable());
     host.setService("LWVParmFuncs 2", &vparmFuncs);
 
-    host.setService("Color Picker", functionService(&colorPicker));
+    host.setService("Color Picker", userInterfaceServices().colourPicker);
     host.setService("File Request 2", &fileRequest2);
     host.setService("File Request", &fileRequest);
     host.setService("File Type Pattern", &fileTypePattern);
-    host.setService("LWPanelServices", &panelFuncs);
+    host.setService("LWPanelServices", userInterfaceServices().panels);
     host.setService("Preview Functions", &previewFuncs);
-    host.setService("RasterServices", &rasterFuncs);
+    host.setService("RasterServices", userInterfaceServices().rasters);
     host.setService("LWShelfFuncs", &shelfFuncs);
     host.setService("SurfaceEditor Functions", &surfaceEditor);
     host.setService("Texture Editor 2", &textureEditor);

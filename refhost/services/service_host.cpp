@@ -4,8 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "refhost/core/host_mode.h"
+#include "refhost/panels/panel_host.h"
 #include "refhost/particles/particle_services.h"
 #include "refhost/services/builtin_services.h"
+#include "refhost/services/file_io_service.h"
 #include "refhost/services/host_records.h"
 #include "refhost/services/mutex_groups.h"
 #include "refhost/services/service_catalog.h"
@@ -31,7 +34,11 @@ bool isWordService(std::string_view name) {
 ServiceHost::ServiceHost(Scene& scene, HostMode mode)
     : scene_(&scene), mode_(mode), records_(std::make_unique<HostRecords>()),
       mutexGroups_(std::make_unique<MutexGroups>()),
-      particles_(std::make_unique<ParticleServices>(scene, [this] { return time_; })) {
+      particles_(std::make_unique<ParticleServices>(scene, [this] { return time_; })),
+      panels_(std::make_unique<PanelHost>()), fileIo_(std::make_unique<FileIoService>()) {
+    const std::uint32_t product = productInfoWord();
+    panels_->setHostVersion(static_cast<int>((product >> 20) & 0xF),
+                            static_cast<int>((product >> 16) & 0xF));
     frame_ = scene.currentFrame;
     time_ = scene.timeOfFrame(frame_);
     std::error_code ec;

@@ -42,6 +42,8 @@ class ParticleServices;
 
 class HostRecords;
 class MutexGroups;
+class PanelHost;
+class FileIoService;
 
 // One call of the global function, in call order.
 struct ServiceRequest {
@@ -126,7 +128,12 @@ public:
     // --- Used by the service tables -----------------------------------------------------------
     HostRecords& records() { return *records_; }
     MutexGroups& mutexGroups() { return *mutexGroups_; }
+    // The classic panels, rasters and colour picker answers ("LWPanelServices", "Color Picker").
+    PanelHost& panels() { return *panels_; }
+    // The files opened through "File IO".
+    FileIoService& fileIo() { return *fileIo_; }
     // The directory of a kind ("Temp", ...) as "Directory Info" answers it; empty for none.
+    // "Temp" starts as the system's temporary folder; sessions and tests may point it elsewhere.
     void setDirectory(const std::string& kind, const std::string& path);
     const char* directory(const std::string& kind) const;
 
@@ -151,6 +158,8 @@ private:
     std::unique_ptr<HostRecords> records_;
     std::unique_ptr<MutexGroups> mutexGroups_;
     std::unique_ptr<ParticleServices> particles_;
+    std::unique_ptr<PanelHost> panels_;
+    std::unique_ptr<FileIoService> fileIo_;
     ServiceHost* previous_ = nullptr;
 };
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "framework/host/lwhandler.h"
+#include "refhost/formats/file_output.h"
 #include "refhost/formats/lws_writer.h"
+#include "refhost/panels/panel_host.h"
 #include "refhost/session/instancer_settings.h"
 #include "refhost/session/session_error.h"
+#include "refhost/xpanels/xpanel_drawing.h"
+#include "refhost/xpanels/xpanel_layout.h"
 
 namespace refhost {
 
@@ -77,10 +81,20 @@ InstancerPanel::~InstancerPanel() {
     if (main_ && main_->alive()) xpanels_.destroy(&main_->view());
 }
 
+const ClassicPanel* InstancerPanel::windowOf(const XPanelView& view) const {
+    const LWXPanelID id = XPanelHost::idOf(const_cast<XPanelView*>(&view));
+    for (ClassicPanel* window : session_->host().panels().panels())
+        for (const auto& control : window->controls())
+            if (control->type() == LWT_XPANEL && control->xpanel() == id) return window;
+    return nullptr;
+}
+
 XPanelDriver InstancerPanel::openSubPanel(InstancerSubPanel kind) {
     XPanelView*& remembered = kind == InstancerSubPanel::Rotation ? rotation_ : scaling_;
-    if (remembered && xpanels_.find(XPanelHost::idOf(remembered)) && remembered->isOpen())
-        return driverOf(xpanels_, *remembered);
+    if (remembered && xpanels_.find(XPanelHost::idOf(remembered))) {
+        const ClassicPanel* window = windowOf(*remembered);
+        if (window && window->isOpen()) return driverOf(xpanels_, *remembered);
+    }
     const std::vector<XPanelView*> before = xpanels_.panels();
     const XPanelControl* button = main_->find(buttonOf(kind));
     if (!button) throw SessionError("the settings panel has no \"" + std::string(buttonOf(kind)) + "\" button");
@@ -89,7 +103,8 @@ XPanelDriver InstancerPanel::openSubPanel(InstancerSubPanel kind) {
     for (XPanelView* view : xpanels_.panels())
         if (std::find(before.begin(), before.end(), view) == before.end()) opened = view;
     if (!opened && remembered && xpanels_.find(XPanelHost::idOf(remembered))) opened = remembered;
-    if (!opened)
+    const ClassicPanel* window = opened ? windowOf(*opened) : nullptr;
+    if (!window || !window->isOpen())
         throw SessionError(session_->sceneFile() + ": item \"" + itemName_ + "\": \"" +
                            buttonOf(kind) + "\" opened no panel");
     opened->setOpen(true);
@@ -137,6 +152,23 @@ PanelEdit parseSetEdit(const std::string& text) {
     if (equals == std::string::npos || equals == 0)
         throw XPanelError("--set \"" + text + "\": expected LABEL=VALUE");
     return {PanelEdit::Kind::Set, text.substr(0, equals), text.substr(equals + 1)};
+}
+
+void drawInstancerPanel(const std::filesystem::path& scene, const SessionOptions& options,
+                        const std::string& item, std::optional<InstancerSubPanel> sub,
+                        const std::filesystem::path& output) {
+    HostSession session(loadScene(scene, options), scene.string(), options);
+    session.attachInstances();
+    std::string bytes;
+    {
+        InstancerPanel panel(session, item);
+        XPanelDriver driver = sub ? panel.openSubPanel(*sub) : panel.main();
+        // The main view sits in the host's own properties window; a sub-panel in the module's.
+        const ClassicPanel* window = sub ? panel.windowOf(driver.view()) : nullptr;
+        const std::string title = window ? window->title() : "Varnix: " + item;
+        bytes = drawXPanel(layoutXPanel(title, driver.controls())).encodePng();
+    }
+    writeFileReplacing(output, bytes);
 }
 
 void editInstancerSettings(const std::filesystem::path& scene, const SessionOptions& options,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "refhost/panels/classic_panel.h"
 #include "refhost/session/host_session.h"
 #include "refhost/xpanels/xpanel_driver.h"
 #include "refhost/xpanels/xpanel_host.h"
@@ -40,6 +41,8 @@ public:
     // The sub-panel, opened by pressing its button in the main panel unless it is open already.
     // Throws SessionError when the module opens none.
     XPanelDriver openSubPanel(InstancerSubPanel kind);
+    // The host window that shows a sub-panel's view, or null.
+    const ClassicPanel* windowOf(const XPanelView& view) const;
 
     // Sets a control by label from what a user types, looking in the main panel, then in the
     // rotation and the scaling sub-panel (opening each as a user would). Throws XPanelError for
@@ -72,6 +75,13 @@ struct PanelEdit {
 
 // "Label=Value" split at its first "="; throws XPanelError for text without "=" or label.
 PanelEdit parseSetEdit(const std::string& text);
+
+// `varnix panel`: loads the scene, attaches the module's instances, opens the item's settings
+// panel (and with `sub` that sub-panel, by pressing its button) and draws it as the host lays it
+// out, written to `output` as PNG through a temporary file. Throws as editInstancerSettings does.
+void drawInstancerPanel(const std::filesystem::path& scene, const SessionOptions& options,
+                        const std::string& item, std::optional<InstancerSubPanel> sub,
+                        const std::filesystem::path& output);
 
 // `varnix edit`: loads the scene, attaches the module's instances, applies the edits in order
 // through the item's settings panel, lets the instances save and writes the scene to `output`

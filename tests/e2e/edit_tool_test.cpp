@@ -28,7 +28,8 @@ std::filesystem::path editScene(const ScratchFolder& folder) {
 nlohmann::json instancerOf(const std::filesystem::path& scene) {
     const ToolRun run = runTool({"info", "--json", scene.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    for (const nlohmann::json& item : nlohmann::json::parse(run.out)["items"])
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    for (const nlohmann::json& item : report["items"])
         for (const nlohmann::json& plugin : item.value("plugins", nlohmann::json::array()))
             if (plugin.value("class", "") == "CustomObjHandler") return plugin["settings"];
     ADD_FAILURE() << "no instancer in " << run.out;
