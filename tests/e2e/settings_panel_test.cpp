@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "refhost/formats/lws_reader.h"
+#include "refhost/panels/panel_host.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/session/instancer_panel_session.h"
 #include "refhost/session/instancer_settings.h"
@@ -233,6 +234,98 @@ TEST_F(SettingsPanel, SummaryLinesFollowTheEditedEntry) {
     panel_->set("Edit Object", "2 of 2 : ball");
     EXPECT_EQ(line(0x800F), "(per frame)");
     EXPECT_EQ(line(0x8017), "min 50.0% 70.0% 80.0%");
+}
+
+std::vector<std::string> labelsOf(const XPanelDriver& driver) {
+    std::vector<std::string> labels;
+    for (const XPanelControlState& c : driver.controls()) labels.push_back(c.label + "=" + c.valueText);
+    return labels;
+}
+
+TEST_F(SettingsPanel, SubPanelLayoutsFollowTheRotationAndScalingTypes) {
+    const std::vector<std::string> plain{"Minimum Rotation=0.0\xB0 0.0\xB0 0.0\xB0",
+                                         "Maximum Rotation=0.0\xB0 0.0\xB0 0.0\xB0",
+                                         "Rotation Step=0.0\xB0 0.0\xB0 0.0\xB0", "Orientation=Fixed"};
+    std::vector<std::string> aiming = plain;
+    aiming.push_back("Target Item=rock");
+    const struct {
+        int rotationType;
+        std::vector<std::string> rotation;
+        int scaleType;
+        std::vector<std::string> scaling;
+    } cases[] = {
+        {0, plain, 0, {"Minimum Scale=50.0% 100.0% 100.0%", "Maximum Scale=100.0% 100.0% 100.0%", "Weight Map=Height"}},
+        {2, aiming, 1, {"Minimum Size=50.0%", "Maximum Size=100.0%", "Weight Map=Height"}},
+        {3, aiming, 1, {"Minimum Size=50.0%", "Maximum Size=100.0%", "Weight Map=Height"}},
+        {6, plain, 1, {"Minimum Size=50.0%", "Maximum Size=100.0%", "Weight Map=Height"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rotationType);
+        InstancerEntry entry = entryOf(kBall);
+        entry.rotationType = c.rotationType;
+        entry.target = kRock;
+        entry.scaleType = c.scaleType;
+        entry.scaleMin = {0.5, 1.0, 1.0};
+        entry.scaleMap = "Height";
+        TearDown();
+        open({entry});
+        XPanelDriver rotation = panel_->openSubPanel(InstancerSubPanel::Rotation);
+        EXPECT_EQ(labelsOf(rotation), c.rotation);
+        EXPECT_EQ(panel_->windowOf(rotation.view())->title(), "Varnix rotation settings");
+        XPanelDriver scaling = panel_->openSubPanel(InstancerSubPanel::Scaling);
+        EXPECT_EQ(labelsOf(scaling), c.scaling);
+        EXPECT_EQ(panel_->windowOf(scaling.view())->openFlags(), 0x40); // no OK, no Cancel
+    }
+}
+
+TEST_F(SettingsPanel, ChangesThatFixALayoutCloseItsSubPanel) {
+    open({entryOf(kBall), entryOf(kRock)});
+    const struct {
+        const char* label;
+        const char* text;
+        bool rotationStays, scalingStays;
+    } cases[] = {
+        {"Density", "50", true, true},
+        {"Rotation", "Point At", false, true},
+        {"Scaling", "Random Scale", true, false},
+        {"Edit Object", "2", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        XPanelView* rotation = &panel_->openSubPanel(InstancerSubPanel::Rotation).view();
+        XPanelView* scaling = &panel_->openSubPanel(InstancerSubPanel::Scaling).view();
+        panel_->set(c.label, c.text);
+        EXPECT_EQ(panel_->xpanels().find(XPanelHost::idOf(rotation)) != nullptr, c.rotationStays);
+        EXPECT_EQ(panel_->xpanels().find(XPanelHost::idOf(scaling)) != nullptr, c.scalingStays);
+    }
+    // Closed sub-panels leave no window behind; the next press builds the new layout.
+    EXPECT_EQ(session_->host().panels().panels().size(), 0u);
+    EXPECT_EQ(panel_->openSubPanel(InstancerSubPanel::Rotation).controls().size(), 4u);
+    panel_->set("Edit Object", "1");
+    EXPECT_EQ(panel_->openSubPanel(InstancerSubPanel::Rotation).controls().size(), 5u);
+}
+
+TEST_F(SettingsPanel, SubPanelEditsRefreshTheMainSummaries) {
+    open({entryOf(kBall)});
+    const int refreshes = panel_->main().view().refreshCount();
+    session_->updates().clear();
+    panel_->set("Maximum Rotation", "0,90,0");
+    panel_->set("Maximum Size", "250%");
+    EXPECT_EQ(panel_->main().view().refreshCount(), refreshes + 2);
+    EXPECT_EQ(std::get<std::string>(panel_->main().view().shown().at(0x800E)),
+              "max 0.0\xB0 90.0\xB0 0.0\xB0");
+    EXPECT_EQ(std::get<std::string>(panel_->main().view().shown().at(0x8018)), "max 250.0%");
+    EXPECT_EQ(session_->updates().requests().size(), 2u);
+    EXPECT_EQ(saved().entries[0].scaleMax, (Triple{2.5, 1.0, 1.0}));
+}
+
+TEST_F(SettingsPanel, ClosingTheMainPanelClosesTheSubPanels) {
+    open({entryOf(kBall)});
+    panel_->openSubPanel(InstancerSubPanel::Rotation);
+    panel_->openSubPanel(InstancerSubPanel::Scaling);
+    EXPECT_EQ(panel_->xpanels().panels().size(), 3u);
+    panel_.reset();
+    EXPECT_EQ(session_->host().panels().panels().size(), 0u);
 }
 
 TEST_F(SettingsPanel, AboutShowsTheVersion) {
