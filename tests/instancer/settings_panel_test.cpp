@@ -2,10 +2,15 @@
 #include "instancer/ostrel_instance_object.h"
 #include "instancer/panel_summaries.h"
 #include "instancer/settings_panel.h"
+#include "framework/host/lwhandler.h"
+#include "framework/host/lwmodule.h"
+#include "framework/host_services.h"
+#include "framework/plugin_exception.h"
 #include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -55,6 +60,24 @@ TEST(SettingsPanelValues, SetterRefusesNumbersThatAreNotFiniteAndChoicesBeyondTh
     double half = 0.5;
     EXPECT_EQ(setPanelValue(instance, 0x801E, &half), LWXPRC_DFLT); // "Minimum Size": x only
     EXPECT_EQ(object.representatives[0].scaleMin, (SettingsVector{0.5, 1.0, 1.0}));
+}
+
+// The host's interface record keeps what it held when the panel cannot be built; the failure is
+// shown and the activation still succeeds.
+TEST(SettingsPanelActivation, AFailedBuildIsShownAndLeavesTheRecordAlone) {
+    FakeHost host;
+    host.fillSceneSlots();
+    OstrelInstanceObject object(itemId(0x10000000));
+    auto* messages = static_cast<LWMessageFuncs*>(FakeHost::global()(LWMESSAGEFUNCS_GLOBAL, 0));
+    messageFunction = messages->info;
+    hostServices.xpanelFuncs = nullptr;
+    auto* before = reinterpret_cast<LWXPanelID>(std::uintptr_t{0x1234});
+    LWInterface record{static_cast<LWPPlugin*>(&object), before, nullptr, nullptr};
+    EXPECT_EQ(activateSettingsPanel(LWINTERFACE_VERSION, FakeHost::global(), &record), AFUNC_OK);
+    EXPECT_EQ(record.panel, before);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].second, "Couldn't get XPanel Functions");
+    EXPECT_EQ(activateSettingsPanel(3, FakeHost::global(), &record), AFUNC_BADVERSION);
 }
 
 TEST(SettingsPanelSummaries, LinesForEachRotationAndScalingKind) {
