@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "cli/command_errors.h"
+#include "cli/session_options.h"
 #include "cli/shared_options.h"
 #include "refhost/session/instancer_panel_session.h"
-#include "refhost/session/module_path.h"
 
 namespace cli {
 
@@ -38,11 +38,8 @@ std::vector<refhost::PanelEdit> editsInOrder(const CLI::App& command, const Edit
 }
 
 void run(const CLI::App& command, const EditArguments& a, const std::string& modulePath) {
-    refhost::SessionOptions options;
-    options.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
-    options.messageEcho = stderr; // the module's messages, as the host would show them
-    options.contentDirectory = a.content;
-    refhost::editInstancerSettings(a.scene, options, a.item, editsInOrder(command, a), a.output);
+    refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
+                                   editsInOrder(command, a), a.output);
 }
 
 } // namespace

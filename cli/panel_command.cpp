@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "cli/command_errors.h"
+#include "cli/session_options.h"
 #include "cli/shared_options.h"
 #include "refhost/session/instancer_panel_session.h"
-#include "refhost/session/module_path.h"
 
 namespace cli {
 
@@ -26,13 +26,10 @@ std::string checkSubPanel(const std::string& name) {
 }
 
 void run(const PanelArguments& a, const std::string& modulePath) {
-    refhost::SessionOptions options;
-    options.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
-    options.messageEcho = stderr; // the module's messages, as the host would show them
-    options.contentDirectory = a.content;
     std::optional<refhost::InstancerSubPanel> sub;
     if (!a.sub.empty()) sub = refhost::subPanelNamed(a.sub);
-    refhost::drawInstancerPanel(a.scene, options, a.item, sub, a.output);
+    refhost::drawInstancerPanel(a.scene, sessionOptions(modulePath, a.content), a.item, sub,
+                                a.output);
 }
 
 } // namespace
