@@ -38,6 +38,9 @@ std::string fixed1(double value) {
 }
 
 std::string general(double value) {
+    // Whole numbers in full ("100000000", not "1e+08"): range bounds are read by people.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
     return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("?");

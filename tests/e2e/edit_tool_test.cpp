@@ -86,7 +86,8 @@ TEST(EditTool, BadInputExitsNonZeroWritesNothingAndLeavesTheSceneAlone) {
     const std::vector<Bad> cases{
         {{"--set", "Density=500%"}, "\"Density\": \"500%\" is out of range: from 0% to 100%"},
         {{"--set", "Random Seed=-1"}, "\"Random Seed\": \"-1\" is out of range: from 0 to 65534"},
-        {{"--set", "Maximum Size=1e30"}, "\"Maximum Size\": \"1e30\" is out of range"},
+        {{"--set", "Maximum Size=1e30"},
+         "\"Maximum Size\": \"1e30\" is out of range: from -100000000% to 100000000%"},
         {{"--set", "Scaling=Random Scale", "--set", "Minimum Scale=100,1e30,100"},
          "\"Minimum Scale\": \"100,1e30,100\" is out of range"},
         {{"--set", "Density=NaN"}, "\"Density\": \"NaN\" is not a finite number"},
