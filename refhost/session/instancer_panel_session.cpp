@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kInterfaceClass = "CustomObjInterface";
 constexpr int kInterfaceVersion = 4;
+constexpr const char* kJustCastShadows = "Just Cast Shadows";
 
 // Ranges the panel's own hints do not give, in shown units. Seeds repeat every 65535 (the module
 // draws from the seed modulo 65535), so a larger or negative seed only spells one of these; scale
@@ -176,6 +177,19 @@ void editInstancerSettings(const std::filesystem::path& scene, const SessionOpti
                            const std::filesystem::path& output) {
     HostSession session(loadScene(scene, options), scene.string(), options);
     session.attachInstances();
+    // "Just Cast Shadows" belongs to the whole module and is saved by its volumetric handler: in
+    // a scene without one the edit could not be saved, and must not look as if it were.
+    const auto shadows = std::find_if(edits.begin(), edits.end(), [](const PanelEdit& edit) {
+        return edit.kind == PanelEdit::Kind::Set && edit.label == kJustCastShadows;
+    });
+    const auto& plugins = session.plugins();
+    if (shadows != edits.end() &&
+        std::none_of(plugins.begin(), plugins.end(), [](const AttachedPlugin& p) {
+            return p.className == "VolumetricHandler" && p.serverName == kVarnixServerName;
+        }))
+        throw SessionError(scene.string() + ": \"" + kJustCastShadows +
+                           "\" is saved with the Varnix volumetric handler, which the scene does "
+                           "not have; add it to the scene to keep this setting");
     {
         InstancerPanel panel(session, item);
         for (const PanelEdit& edit : edits) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ TEST(EditTool, BadInputExitsNonZeroWritesNothingAndLeavesTheSceneAlone) {
         {{"--set", "Rotation=Upwards"}, "no choice \"Upwards\"; the choices are: \"Random\""},
         {{"--set", "Density"}, "expected LABEL=VALUE"},
         {{"--press", "Density"}, "\"Density\" is not a button"},
+        // The scene has no Varnix volumetric handler to keep it.
+        {{"--set", "Just Cast Shadows=on"}, "\"Just Cast Shadows\" is saved with the Varnix volumetric handler"},
         // A good edit before a bad one is not saved either.
         {{"--set", "Random Seed=9", "--set", "Density=-5"}, "\"Density\": \"-5\" is out of range"},
     };
@@ -116,6 +119,24 @@ TEST(EditTool, BadInputExitsNonZeroWritesNothingAndLeavesTheSceneAlone) {
         << noInstancer.err;
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(readFile(scene), before);
+}
+
+// The module-wide "Just Cast Shadows" is saved by the scene's Varnix volumetric handler.
+TEST(EditTool, JustCastShadowsIsSavedWithTheVolumetricHandler) {
+    ScratchFolder folder;
+    const auto edited = folder / "shadows.lws";
+    const ToolRun run = runTool({"edit", (kExamples / "weight_maps.lws").string(), "--item", "grid",
+                                 "--set", "Just Cast Shadows=on", "--content", kExamples.string(),
+                                 "-o", edited.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string text = readFile(edited);
+    const std::size_t chunk = text.find("{ SHAD");
+    ASSERT_NE(chunk, std::string::npos);
+    // The chunk's kind tag, then the value.
+    std::istringstream values(text.substr(chunk + 6));
+    long tag = 0, value = 0;
+    values >> tag >> value;
+    EXPECT_EQ(value, 1);
 }
 
 } // namespace
