@@ -37,16 +37,19 @@ TintColour TintGradient::colourAt(double t) const {
         const TintKey& n = keys[i + 1];
         if (!(k.position <= t && n.position >= t)) continue;
         if (k.position == n.position) return k.colour;
-        const double f = (t - k.position) / (n.position - k.position);
-        TintColour c{};
-        for (int j = 0; j < 3; ++j) {
-            const double from = linearised(k.colour[j]);
-            const double to = linearised(n.colour[j]);
-            c[j] = std::clamp(std::pow(from + f * (to - from), kInverseGamma), 0.0, 1.0);
-        }
-        return c;
+        return blend(k.colour, n.colour, (t - k.position) / (n.position - k.position));
     }
     return first.colour;
+}
+
+TintColour TintGradient::blend(const TintColour& from, const TintColour& to, double f) {
+    TintColour c{};
+    for (std::size_t j = 0; j < 3; ++j) {
+        const double a = linearised(from[j]);
+        const double b = linearised(to[j]);
+        c[j] = std::clamp(std::pow(std::max(a + f * (b - a), 0.0), kInverseGamma), 0.0, 1.0);
+    }
+    return c;
 }
 
 double objectTintPosition(unsigned int objectItemNumber) {

@@ -37,6 +37,11 @@ struct TintGradient {
     // No bracketing pair (keys out of order): the first key's colour. NaN `t`: the first key's.
     TintColour colourAt(double t) const;
 
+    // The gamma-2.2 blend of colourAt between two colours at fraction f (0 at `from`, 1 at `to`),
+    // each component clamped to 0 .. 1. A fraction outside 0 .. 1 extrapolates, still clamped
+    // (a linearised value below 0 gives 0).
+    static TintColour blend(const TintColour& from, const TintColour& to, double f);
+
     // Replaces the keys by black at 0 and white at 1 and clears the selection.
     void resetToDefault();
 };

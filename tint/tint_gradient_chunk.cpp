@@ -45,9 +45,10 @@ void TintGradientChunk::write(const LWSaveState* state) {
                            static_cast<int>(gradient.keys.size())};
     LWSAVE_I4(state, header, 3);
     for (const TintKey& key : gradient.keys) {
-        const float values[5] = {static_cast<float>(key.position), static_cast<float>(key.colour[0]),
-                                 static_cast<float>(key.colour[1]), static_cast<float>(key.colour[2]),
-                                 static_cast<float>(key.extra)};
+        const float values[5] = {static_cast<float>(key.position),
+                                 static_cast<float>(key.colour[0]),
+                                 static_cast<float>(key.colour[1]),
+                                 static_cast<float>(key.colour[2]), static_cast<float>(key.extra)};
         LWSAVE_FP(state, values, 5);
     }
 }

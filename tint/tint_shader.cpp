@@ -20,6 +20,7 @@ TintShader::TintShader(void* context)
 
 TintShader::~TintShader() {
     tintShaderRegistry.remove(this);
+    panel_.destroy();
 }
 
 namespace {
@@ -47,9 +48,24 @@ int activateTintShader(int version, GlobalFunc* global, void* local, void* /*ser
     return activateHandler<TintShader>(version, global, local);
 }
 
-// This build has no gradient panel: the interface only checks the version.
-int activateTintInterface(int version, GlobalFunc* global, void* local, void* /*serverData*/) {
-    return activateInterfaceVersionOnly(version, global, local);
+LWError tintOptions(LWInstance instance) {
+    return guardCallback<LWError>(nullptr, [&]() -> LWError {
+        if (!instance) return nullptr;
+        auto* shader = static_cast<TintShader*>(pluginOf(instance));
+        return shader->panel().options(*shader);
+    });
+}
+
+// The interface is the gradient editor, opened by the options function; there is no XPanel view
+// and no command.
+int activateTintInterface(int version, GlobalFunc* /*global*/, void* local, void* /*serverData*/) {
+    if (version != LWINTERFACE_VERSION) return AFUNC_BADVERSION;
+    if (!local) return AFUNC_BADLOCAL;
+    auto* ui = static_cast<LWInterface*>(local);
+    ui->panel = nullptr;
+    ui->options = tintOptions;
+    ui->command = nullptr;
+    return AFUNC_OK;
 }
 
 VARNIX_REGISTER_SERVERS(VARNIX_ORDER_SHADER)

@@ -6,6 +6,7 @@
 
 #include "framework/lwp_plugin.h"
 #include "render/render_sources.h"
+#include "tint/gradient_panel.h"
 #include "tint/tint_gradient.h"
 
 namespace varnix {
@@ -16,7 +17,7 @@ public:
     // gradient, binds it as chunk "GRAD", then joins tintShaderRegistry (last, so that shading
     // never sees a half-built shader). Throws PluginException when the registry cannot be locked.
     explicit TintShader(void* context);
-    // Leaves tintShaderRegistry first.
+    // Leaves tintShaderRegistry first, then closes and destroys the gradient editor.
     ~TintShader() override;
 
     const char* name() const override { return "Varnix"; }
@@ -29,10 +30,13 @@ public:
     void tintInstance(double colour[3], double random) const override;
 
     TintGradient& gradient() { return gradient_; }
+    // The gradient editor, built at the first options call.
+    TintPanel& panel() { return panel_; }
     const TintGradient& gradient() const { return gradient_; }
 
 private:
     LWSurfaceID surface_;
+    TintPanel panel_;
     TintGradient gradient_;
 };
 

@@ -203,7 +203,7 @@ void writeSurface(ByteSink& out, const Surface& s) {
         out.end();
     }
     for (const auto& [code, clip] : {std::pair{fourCC("RIMG"), s.reflectionClip},
-                                    std::pair{fourCC("TIMG"), s.refractionClip}}) {
+                                     std::pair{fourCC("TIMG"), s.refractionClip}}) {
         if (clip == 0) continue;
         out.begin(code, true);
         out.vx(clip);
@@ -311,6 +311,37 @@ bool shaderFunction(const TextureBlock& block, std::string& server,
     } catch (const FormatError&) {
     }
     return false;
+}
+
+void replaceShaderFunction(TextureBlock& block, const std::vector<std::uint8_t>& data) {
+    ByteCursor in(block.data, "");
+    in.id4(); // the header, copied as it is
+    in.skip(in.u2());
+    if (in.offset() % 2 != 0 && !in.atEnd()) in.skip(1);
+    const auto rawUpTo = [&](std::size_t from, std::size_t to) {
+        return std::vector<std::uint8_t>(block.data.begin() + static_cast<std::ptrdiff_t>(from),
+                                         block.data.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    ByteSink out;
+    out.bytes(rawUpTo(0, in.offset()));
+    bool replaced = false;
+    while (!in.atEnd()) {
+        const std::size_t start = in.offset();
+        const std::uint32_t id = in.id4();
+        const std::uint16_t size = in.u2();
+        ByteCursor sub = in.sub(size, fourCCText(id), true);
+        if (id != fourCC("FUNC") || replaced) {
+            out.bytes(rawUpTo(start, in.offset()));
+            continue;
+        }
+        out.begin(fourCC("FUNC"), true);
+        out.s0(sub.s0());
+        out.bytes(data);
+        out.end();
+        replaced = true;
+    }
+    if (!replaced) throw FormatError("", "shader block", "no FUNC sub-chunk");
+    block.data = out.take();
 }
 
 TextureBlock makeShaderBlock(const std::string& server, const std::vector<std::uint8_t>& data,

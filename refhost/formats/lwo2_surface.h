@@ -43,6 +43,11 @@ void decodeBlockHeader(TextureBlock& block, ByteCursor in);
 // shader's binary save state wrote. False when the block has no FUNC sub-chunk.
 bool shaderFunction(const TextureBlock& block, std::string& server,
                     std::vector<std::uint8_t>& data);
+// Gives a shader block new saved state: its FUNC sub-chunk keeps the server name and takes
+// `data`; the header and every other sub-chunk stay as they were. Throws FormatError when the
+// block has no FUNC sub-chunk or cannot be read, std::length_error when the data does not fit a
+// sub-chunk (65535 bytes with the name); the block is unchanged then.
+void replaceShaderFunction(TextureBlock& block, const std::vector<std::uint8_t>& data);
 // A shader block for `server` with `data` as its saved state, enabled, on the colour channel.
 TextureBlock makeShaderBlock(const std::string& server, const std::vector<std::uint8_t>& data,
                              const std::string& ordinal = "\x80");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "framework/host/lwpanel.h"
+#include "refhost/motion/segment_clip.h"
 
 #include <stb_easy_font.h>
 #include <stb_image_write.h>
@@ -102,20 +103,7 @@ void PanelCanvas::line(int x1, int y1, int x2, int y2, PanelRgb colour) {
     double t0 = 0.0, t1 = 1.0;
     const double fx = x1, fy = y1, ddx = static_cast<double>(x2) - x1,
                  ddy = static_cast<double>(y2) - y1;
-    const double p[4] = {-ddx, ddx, -ddy, ddy};
-    const double q[4] = {fx, width_ - 1 - fx, fy, height_ - 1 - fy};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1) return;
-    }
+    if (!clipSegment(fx, fy, ddx, ddy, 0.0, 0.0, width_ - 1.0, height_ - 1.0, t0, t1)) return;
     const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
     int x = round(fx + t0 * ddx), y = round(fy + t0 * ddy);
     const int ex = round(fx + t1 * ddx), ey = round(fy + t1 * ddy);

@@ -51,6 +51,10 @@ std::optional<std::vector<TintKeyRecord>> decode(const std::vector<std::uint8_t>
 
 } // namespace
 
+std::optional<std::vector<TintKeyRecord>> tintKeysOf(const std::vector<std::uint8_t>& data) {
+    return decode(data);
+}
+
 std::vector<TintGradientRecord> tintGradients(const ObjectMesh& mesh) {
     std::vector<TintGradientRecord> out;
     for (const Surface& surface : mesh.surfaces) {

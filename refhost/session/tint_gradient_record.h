@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,13 @@ struct TintKeyRecord {
 struct TintGradientRecord {
     std::string surface;
     bool enabled = true;
-    bool readable = true; // false: the saved state is damaged and `keys` is empty
+    bool readable = true;            // false: the saved state is damaged and `keys` is empty
     std::vector<TintKeyRecord> keys; // as saved
 };
+
+// The keys a tint shader's saved state (a shader block's FUNC data) holds; none when it is
+// damaged.
+std::optional<std::vector<TintKeyRecord>> tintKeysOf(const std::vector<std::uint8_t>& data);
 
 // Every tint shader block of the mesh, in surface and block order.
 std::vector<TintGradientRecord> tintGradients(const ObjectMesh& mesh);

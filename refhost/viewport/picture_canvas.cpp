@@ -1,5 +1,7 @@
 #include "refhost/viewport/picture_canvas.h"
 
+#include "refhost/motion/segment_clip.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -109,21 +111,9 @@ bool RasterCanvas::clip(ImageLine& l) const {
         return false;
     const double dx = l.x1 - l.x0, dy = l.y1 - l.y0;
     double t0 = 0.0, t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {l.x0 + 1.0, static_cast<double>(width_) - l.x0, l.y0 + 1.0,
-                         static_cast<double>(height_) - l.y0};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1) return false;
-    }
+    if (!clipSegment(l.x0, l.y0, dx, dy, -1.0, -1.0, static_cast<double>(width_),
+                     static_cast<double>(height_), t0, t1))
+        return false;
     const ImageLine source = l;
     l.x0 = source.x0 + dx * t0;
     l.y0 = source.y0 + dy * t0;

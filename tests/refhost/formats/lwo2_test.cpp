@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -94,6 +95,46 @@ ObjectMesh richMesh() {
     m.envelopes.push_back({1, envelopeData()});
     m.clips.push_back({1, "Images/wood.png", {}});
     return m;
+}
+
+// New saved state for a shader block: the header, the server name and every other sub-chunk
+// stay, odd and even data lengths alike; a block without FUNC is refused unchanged.
+TEST(Lwo2ShaderBlock, ReplacingTheFunctionDataKeepsTheRest) {
+    for (const Bytes& data : {Bytes{}, Bytes{9}, Bytes{9, 8, 7, 6, 5, 4}}) {
+        TextureBlock block = lwo2::makeShaderBlock("Varnix", {1, 2, 3}, "\x81");
+        // An opacity sub-chunk after FUNC, as other writers put it there.
+        ByteSink extra;
+        extra.begin(fourCC("OPAC"), true);
+        extra.u2(0);
+        extra.f4(0.5f);
+        extra.end();
+        const Bytes opacity = extra.take();
+        block.data.insert(block.data.end(), opacity.begin(), opacity.end());
+        const TextureBlock before = block;
+
+        lwo2::replaceShaderFunction(block, data);
+        std::string server;
+        Bytes got;
+        ASSERT_TRUE(lwo2::shaderFunction(block, server, got));
+        EXPECT_EQ(server, "Varnix");
+        EXPECT_EQ(got, data);
+        EXPECT_TRUE(std::equal(opacity.rbegin(), opacity.rend(), block.data.rbegin()));
+        TextureBlock header;
+        header.data = block.data;
+        lwo2::decodeBlockHeader(header, ByteCursor(header.data, ""));
+        EXPECT_EQ(header.ordinal, before.ordinal);
+        EXPECT_EQ(header.channel, before.channel);
+        EXPECT_EQ(header.enabled, before.enabled);
+    }
+    TextureBlock noFunction = lwo2::makeShaderBlock("Varnix", {1});
+    const std::string func = "FUNC";
+    const auto at =
+        std::search(noFunction.data.begin(), noFunction.data.end(), func.begin(), func.end());
+    ASSERT_NE(at, noFunction.data.end());
+    noFunction.data.erase(at, noFunction.data.end()); // the header alone
+    const Bytes kept = noFunction.data;
+    EXPECT_THROW(lwo2::replaceShaderFunction(noFunction, {1, 2}), FormatError);
+    EXPECT_EQ(noFunction.data, kept);
 }
 
 TEST(Lwo2Sample, SimpleCubeLoads) {
