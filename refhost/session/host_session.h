@@ -45,6 +45,9 @@ struct SessionOptions {
     // Where the scene's objects and images are looked up (`--content`); empty: the scene file's
     // folder and its parent (ContentDirectory::forScene).
     std::filesystem::path contentDirectory;
+    // The host's "Temp" folder (Directory Info), where plug-ins keep scratch files such as the
+    // gradient editor's snapshot; empty: the system's temporary folder.
+    std::filesystem::path tempDirectory;
 };
 
 // The content directory `options` give for the scene file `scene`.

@@ -211,8 +211,6 @@ struct EditorSession {
     EditorSession(const std::filesystem::path& scene, const std::string& surface,
                   const TintPanelOptions& options)
         : session(loadScene(scene, options.session), scene.string(), options.session) {
-        if (!options.tempDirectory.empty())
-            session.host().setDirectory("Temp", options.tempDirectory.string());
         target = findTarget(session, surface, options.object);
         editor = std::make_unique<OpenEditor>(session, target);
     }

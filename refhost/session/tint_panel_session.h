@@ -23,12 +23,10 @@
 namespace refhost {
 
 struct TintPanelOptions {
-    SessionOptions session;
+    SessionOptions session; // session.tempDirectory: where the editor keeps its snapshot
     // The object whose surface is meant: an object item's name or its file as the scene names it.
     // Empty: the surface name must belong to one object file only.
     std::string object;
-    // The host's "Temp" folder, where the editor keeps its snapshot; empty: the system's.
-    std::filesystem::path tempDirectory;
     // drawTintStrip: the whole panel (title row, label, buttons) instead of the strip alone.
     bool wholePanel = false;
 };

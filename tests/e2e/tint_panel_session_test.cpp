@@ -32,7 +32,7 @@ TintPanelOptions cubeOptions(const ScratchFolder& scratch) {
     TintPanelOptions o;
     o.session = moduleOptions();
     o.object = "painted_cube";
-    o.tempDirectory = scratch.path();
+    o.session.tempDirectory = scratch.path();
     return o;
 }
 
@@ -169,7 +169,7 @@ TEST(TintPanelSession, RefusalsNameTheFileAndTheSurface) {
         if (c.readOnlyTemp) {
             // A folder below a plain file cannot hold files for anyone, whoever runs the test.
             writeFile(scratch / "plain", "x");
-            options.tempDirectory = scratch / "plain" / "temp";
+            options.session.tempDirectory = scratch / "plain" / "temp";
         }
         std::vector<TintGradientOp> ops;
         for (const std::string& text : c.ops)
