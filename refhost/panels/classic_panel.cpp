@@ -343,6 +343,12 @@ bool ClassicPanel::drag(int x, int y) {
     return true;
 }
 
+bool ClassicPanel::typeKey(int key) {
+    if (!open_ || !keyHook_) return false;
+    keyHook_(id(), userData_, key);
+    return true;
+}
+
 void ClassicPanel::release() {
     captured_ = nullptr;
     qualifiers_ = 0;

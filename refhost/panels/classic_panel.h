@@ -107,6 +107,8 @@ public:
     bool drag(int x, int y);
     // Lets the mouse button go; the qualifiers are released too.
     void release();
+    // A key typed while the panel is open reaches the key hook; false when nothing took it.
+    bool typeKey(int key);
     void clickOk() { closeWith(1); }
     void clickCancel() { closeWith(0); }
 

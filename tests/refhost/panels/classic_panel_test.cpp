@@ -251,8 +251,13 @@ TEST_F(ClassicPanelTest, DrawRunsControlsThenTheUserHookIntoTheCanvas) {
         s->calls.push_back("panel draw");
         s->funcs->drawFuncs->drawRGBBox(id, 10, 20, 30, 0, 0, 3, 2);
     };
+    LWPanKeyFunc* onKey = [](LWPanelID, void* userData, int key) {
+        static_cast<Seen*>(userData)->calls.push_back("key " + std::to_string(key));
+    };
     funcs.set(panel, PAN_USERDATA, &data);
     funcs.set(panel, PAN_USERDRAW, &onDraw);
+    funcs.set(panel, PAN_USERKEYS, &onKey);
+    EXPECT_FALSE(ClassicPanel::from(panel)->typeKey('a')) << "a closed panel takes no keys";
     funcs.open(panel, PANF_CANCEL);
     EXPECT_EQ(seen.calls, (std::vector<std::string>{"draw 3", "panel draw"}));
     seen.calls.clear();
@@ -265,6 +270,9 @@ TEST_F(ClassicPanelTest, DrawRunsControlsThenTheUserHookIntoTheCanvas) {
     EXPECT_EQ(canvas.pixel(5, 5), (PanelRgb{255, 255, 255}));
     EXPECT_EQ(funcs.drawFuncs->textHeight(panel, "50"), panelFontHeight());
     EXPECT_EQ(funcs.drawFuncs->textWidth(panel, "50"), panelTextWidth("50"));
+    seen.calls.clear();
+    EXPECT_TRUE(ClassicPanel::from(panel)->typeKey('a'));
+    EXPECT_EQ(seen.calls, (std::vector<std::string>{"key 97"}));
 }
 
 TEST_F(ClassicPanelTest, ColourPickerAnswersInQueueOrderThenCancels) {
