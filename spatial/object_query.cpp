@@ -22,17 +22,29 @@ bool ObjectQuery::prepareRay(RayQuery& ray) const {
 // be overwritten.
 bool ObjectQuery::nearestHit(const RayQuery& ray, RayHit& hit) const {
     RayQuery prepared = ray;
-    return prepareRay(prepared) && polygons_->nearestHit(prepared, hit);
+    return nearestHitOwned(prepared, hit);
 }
 
 bool ObjectQuery::anyHit(const RayQuery& ray) const {
     RayQuery prepared = ray;
-    return prepareRay(prepared) && polygons_->anyHit(prepared);
+    return anyHitOwned(prepared);
 }
 
 void ObjectQuery::collectHits(HitList& list, const RayQuery& ray) const {
     RayQuery prepared = ray;
-    if (prepareRay(prepared)) polygons_->collectHits(list, prepared);
+    collectHitsOwned(list, prepared);
+}
+
+bool ObjectQuery::nearestHitOwned(RayQuery& ray, RayHit& hit) const {
+    return prepareRay(ray) && polygons_->nearestHit(ray, hit);
+}
+
+bool ObjectQuery::anyHitOwned(RayQuery& ray) const {
+    return prepareRay(ray) && polygons_->anyHit(ray);
+}
+
+void ObjectQuery::collectHitsOwned(HitList& list, RayQuery& ray) const {
+    if (prepareRay(ray)) polygons_->collectHits(list, ray);
 }
 
 } // namespace varnix

@@ -32,6 +32,12 @@ public:
     bool anyHit(const RayQuery& ray) const override;
     void collectHits(HitList& list, const RayQuery& ray) const override;
 
+    // The same queries on a ray that the caller owns and gives up: it is prepared in place
+    // instead of copied (an instance entering its group has just made its own copy).
+    bool nearestHitOwned(RayQuery& ray, RayHit& hit) const;
+    bool anyHitOwned(RayQuery& ray) const;
+    void collectHitsOwned(HitList& list, RayQuery& ray) const;
+
     const ObjectGeometry* geometry() const { return geometry_; }
     LWItemID item() const { return item_; }
     const ObjectHostInfo& host() const { return host_; }

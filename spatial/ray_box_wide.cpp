@@ -31,7 +31,7 @@ bool wideBoxTests = cpuHasAvx2();
 __attribute__((target("avx2"))) void rayQuadSlabs(const BoxPair pairs[2], const double origin[3],
                                                   const double direction[3],
                                                   const double inverseDirection[3],
-                                                  PairSlabs out[2]) {
+                                                  PairSlabs& first, PairSlabs& second) {
     __m256d tmin = _mm256_setzero_pd();
     __m256d tmax = _mm256_set1_pd(std::numeric_limits<double>::infinity());
     __m256d outside = _mm256_cmp_pd(loadFour(pairs[0].lo[0], pairs[1].lo[0]),
@@ -55,12 +55,12 @@ __attribute__((target("avx2"))) void rayQuadSlabs(const BoxPair pairs[2], const 
     }
     const int missed =
         _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_cmp_pd(tmin, tmax, _CMP_GT_OS)));
-    _mm_storeu_pd(out[0].entry, _mm256_castpd256_pd128(tmin));
-    _mm_storeu_pd(out[1].entry, _mm256_extractf128_pd(tmin, 1));
-    _mm_storeu_pd(out[0].exit, _mm256_castpd256_pd128(tmax));
-    _mm_storeu_pd(out[1].exit, _mm256_extractf128_pd(tmax, 1));
-    out[0].missed = missed & 3;
-    out[1].missed = missed >> 2;
+    _mm_storeu_pd(first.entry, _mm256_castpd256_pd128(tmin));
+    _mm_storeu_pd(second.entry, _mm256_extractf128_pd(tmin, 1));
+    _mm_storeu_pd(first.exit, _mm256_castpd256_pd128(tmax));
+    _mm_storeu_pd(second.exit, _mm256_extractf128_pd(tmax, 1));
+    first.missed = missed & 3;
+    second.missed = missed >> 2;
 }
 
 } // namespace varnix

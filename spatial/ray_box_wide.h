@@ -11,10 +11,10 @@ namespace varnix {
 // switch it off to run the other path on the same machine.
 extern bool wideBoxTests;
 
-// rayPairSlabs of pairs[0] and pairs[1] into out[0] and out[1], the four boxes in one 256-bit
-// register: the same operations lane by lane, so the slabs are bit for bit those of two pair
-// tests. Only to be called when the CPU has AVX2.
+// rayPairSlabs of pairs[0] and pairs[1] into `first` and `second` (distinct), the four boxes in one
+// 256-bit register: the same operations lane by lane, so the slabs are bit for bit those of two
+// pair tests. Only to be called when the CPU has AVX2.
 void rayQuadSlabs(const BoxPair pairs[2], const double origin[3], const double direction[3],
-                  const double inverseDirection[3], PairSlabs out[2]);
+                  const double inverseDirection[3], PairSlabs& first, PairSlabs& second);
 
 } // namespace varnix

@@ -1,9 +1,11 @@
 #include "spatial/render_instance.h"
 
 #include "spatial/affine.h"
+#include "spatial/object_query.h"
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace varnix {
 
@@ -71,11 +73,24 @@ RenderInstance::RenderInstance(PathId sourceId, const Intersectable* group,
     box = transformedBox(group->box, node.toWorld);
 }
 
+namespace {
+
+// The group as one object's query, or null. Such a group takes the entered ray over instead of
+// copying it once more: the copy made on entry is this call's own.
+const ObjectQuery* objectGroup(const Intersectable& group) {
+    return typeid(group) == typeid(ObjectQuery) ? static_cast<const ObjectQuery*>(&group)
+                                                : nullptr;
+}
+
+} // namespace
+
 bool instanceNearestHit(PathId sourceId, const Intersectable& group, const InstanceNode& node,
                         const RayQuery& ray, RayHit& hit) {
     RayQuery inside = ray;
     enterInstance(inside, sourceId, node);
-    if (!group.nearestHit(inside, hit)) return false;
+    const ObjectQuery* object = objectGroup(group);
+    if (!(object ? object->nearestHitOwned(inside, hit) : group.nearestHit(inside, hit)))
+        return false;
     hit.toWorld(node);
     return true;
 }
@@ -84,7 +99,8 @@ bool instanceAnyHit(PathId sourceId, const Intersectable& group, const InstanceN
                     const RayQuery& ray) {
     RayQuery inside = ray;
     enterInstance(inside, sourceId, node);
-    return group.anyHit(inside);
+    const ObjectQuery* object = objectGroup(group);
+    return object ? object->anyHitOwned(inside) : group.anyHit(inside);
 }
 
 void instanceCollectHits(PathId sourceId, const Intersectable& group, const InstanceNode& node,
@@ -92,7 +108,10 @@ void instanceCollectHits(PathId sourceId, const Intersectable& group, const Inst
     RayQuery inside = ray;
     enterInstance(inside, sourceId, node);
     const std::size_t before = list.size();
-    group.collectHits(list, inside);
+    if (const ObjectQuery* object = objectGroup(group))
+        object->collectHitsOwned(list, inside);
+    else
+        group.collectHits(list, inside);
     for (std::size_t i = before; i < list.size(); ++i)
         list[i].toWorld(node);
 }

@@ -198,12 +198,12 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
         const std::int32_t c = rtreeFirstChild(top.node);
         if (c < internalCount) {
             const bool testedAhead = tested[size];
-            PairSlabs slabs;
-            if (testedAhead)
-                slabs = ahead[size];
-            else
+            // Read in place: a copy would wait on the stores of the test ahead.
+            PairSlabs fresh;
+            const PairSlabs& slabs = testedAhead ? ahead[size] : fresh;
+            if (!testedAhead)
                 rayPairSlabs(tree.nodePairs[c / 2], copy.origin, copy.direction,
-                             copy.inverseDirection, slabs);
+                             copy.inverseDirection, fresh);
             const int hits = pairHits(slabs, copy.farDistance);
             counts.boxTested(hits & 1);
             counts.boxTested((hits >> 1) & 1);
@@ -227,18 +227,23 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
 
             const std::int32_t g = rtreeFirstChild(c);
             if (wide && !testedAhead && g < internalCount) {
-                PairSlabs grandchildren[2];
+                // Straight into the slots of the children that were pushed (a child that was
+                // not pushed may share its slot with the other one: its slabs go elsewhere).
+                PairSlabs unused;
+                PairSlabs* grandchildren[2];
+                grandchildren[lower] = &ahead[lowerSlot];
+                grandchildren[upper] = &ahead[upperSlot];
+                for (int k = 0; k < 2; ++k)
+                    if (((hits >> k) & 1) == 0) grandchildren[k] = &unused;
                 rayQuadSlabs(tree.nodePairs + g / 2, copy.origin, copy.direction,
-                             copy.inverseDirection, grandchildren);
-                ahead[lowerSlot] = grandchildren[lower];
-                ahead[upperSlot] = grandchildren[upper];
+                             copy.inverseDirection, *grandchildren[0], *grandchildren[1]);
                 tested[lowerSlot] = tested[upperSlot] = true;
                 // What the grandchildren that can be hit will test when they are popped, and the
                 // elements below them (the pointer to an owned element is a read of its own). An
                 // empty grandchild may lie over slots past the last element: it is left alone.
                 for (int k = 0; k < 4; ++k) {
                     const bool reachable = ((hits >> (k / 2)) & 1) != 0 &&
-                                           ((grandchildren[k / 2].missed >> (k % 2)) & 1) == 0;
+                                           ((grandchildren[k / 2]->missed >> (k % 2)) & 1) == 0;
                     if (reachable) detail::rtreePrefetchChildren(tree, g + k);
                 }
             } else {

@@ -147,7 +147,7 @@ TEST(RayBoxTest, QuadSlabsAreThoseOfTwoPairs) {
             const BoxPair pairs[2] = {boxPair(boxes[b], boxes[(b * 5 + 1) % boxes.size()]),
                                       boxPair(boxes[(b * 7 + 3) % boxes.size()], boxes[b + 3])};
             PairSlabs quad[2];
-            rayQuadSlabs(pairs, ray.origin, ray.direction, ray.inverseDirection, quad);
+            rayQuadSlabs(pairs, ray.origin, ray.direction, ray.inverseDirection, quad[0], quad[1]);
             for (int p = 0; p < 2; ++p) {
                 PairSlabs pair;
                 rayPairSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, pair);
