@@ -7,6 +7,7 @@
 #include "cli/session_options.h"
 #include "cli/shared_options.h"
 #include "refhost/session/instancer_panel_session.h"
+#include "refhost/session/tint_panel_session.h"
 
 namespace cli {
 
@@ -18,6 +19,9 @@ struct EditArguments {
     std::string item;
     std::vector<std::string> sets;
     std::vector<std::string> presses;
+    std::string surface;
+    std::string object;
+    std::vector<std::string> keys;
     std::string content;
     CLI::Option* setOption = nullptr;
     CLI::Option* pressOption = nullptr;
@@ -37,7 +41,18 @@ std::vector<refhost::PanelEdit> editsInOrder(const CLI::App& command, const Edit
     return edits;
 }
 
+// A tint gradient's keys edited on its strip; the object file that holds the surface is written.
+void editGradient(const EditArguments& a, const std::string& modulePath) {
+    std::vector<refhost::TintGradientOp> ops;
+    for (const std::string& key : a.keys) ops.push_back(refhost::parseTintGradientOp(key));
+    refhost::TintPanelOptions options;
+    options.session = sessionOptions(modulePath, a.content);
+    options.object = a.object;
+    refhost::editTintGradient(a.scene, a.surface, ops, a.output, options);
+}
+
 void run(const CLI::App& command, const EditArguments& a, const std::string& modulePath) {
+    if (!a.surface.empty()) return editGradient(a, modulePath);
     refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
                                    editsInOrder(command, a), a.output);
 }
@@ -47,11 +62,12 @@ void run(const CLI::App& command, const EditArguments& a, const std::string& mod
 void addEditCommand(CLI::App& app, const std::string& modulePath) {
     auto a = std::make_shared<EditArguments>();
     CLI::App* edit = app.add_subcommand(
-        "edit", "Change an instancer's settings by label through its settings panel, then save");
+        "edit", "Change an instancer's settings by label through its settings panel, then save "
+                "the scene; or a tint gradient's keys on its strip, then save the object");
     edit->add_option("scene", a->scene, "The scene file (.lws)")->required();
-    edit->add_option("--item", a->item, "The item that carries the Varnix instancer")
-        ->required()
-        ->option_text("NAME");
+    CLI::Option* item = edit->add_option("--item", a->item,
+                                         "The item that carries the Varnix instancer")
+                            ->option_text("NAME");
     a->setOption = edit->add_option("--set", a->sets,
                                     "Set a control: \"Label=Value\" (choices by their text, "
                                     "percent as 50%, angles in degrees as H,P,B; repeatable)")
@@ -61,11 +77,36 @@ void addEditCommand(CLI::App& app, const std::string& modulePath) {
                                       "Press a button, e.g. \"Add Object\" (repeatable)")
                          ->option_text("LABEL")
                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    edit->add_option("-o,--output", a->output, "The scene file to write")
+    CLI::Option* surface =
+        edit->add_option("--surface", a->surface,
+                         "Edit the gradient of the surface's Varnix tint shader instead")
+            ->option_text("NAME")
+            ->excludes(item);
+    item->excludes(surface);
+    a->setOption->needs(item);
+    a->pressOption->needs(item);
+    edit->add_option("--object", a->object,
+                     "The object whose surface is meant, when several objects have one of that "
+                     "name")
+        ->option_text("NAME")
+        ->needs(surface);
+    edit->add_option("--key", a->keys,
+                     "Edit the strip's keys, in order (keys counted from 0): \"insert 0.5 "
+                     "[#rrggbb]\", \"move 2 0.4\", \"delete 2\", \"colour 1 #00ff00\", "
+                     "\"copy 1 3\" (repeatable)")
+        ->option_text("OP")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->needs(surface);
+    edit->add_option("-o,--output", a->output,
+                     "The file to write: the scene (.lws), or with --surface the object (.lwo)")
         ->required()
         ->check(kOutputFileName);
     addContentOption(*edit, a->content);
-    edit->callback([a, edit, &modulePath] { runSubcommand([&] { run(*edit, *a, modulePath); }); });
+    edit->callback([a, edit, &modulePath] {
+        if (a->item.empty() && a->surface.empty())
+            throw CLI::RequiredError("--item or --surface");
+        runSubcommand([&] { run(*edit, *a, modulePath); });
+    });
 }
 
 } // namespace cli

@@ -186,6 +186,48 @@ TEST(TintPanelSession, RefusalsNameTheFileAndTheSurface) {
     }
 }
 
+// The tool's --surface branches: the same editor, reached from the command line; the
+// environment's temporary folder holds the snapshot.
+TEST(TintPanelSession, TheToolDrawsAndEditsThroughTheSurfaceOptions) {
+    ScratchFolder scratch;
+    const fs::path png = scratch / "strip.png", lwo = scratch / "edited.lwo";
+    const ToolRun panel = runTool({"panel", kDemo.string(), "--surface", "Painted", "--object",
+                                   "painted_cube", "-o", png.string()});
+    ASSERT_EQ(panel.exitCode, 0) << panel.err;
+    EXPECT_EQ(readPng(png).width, 268);
+
+    const ToolRun edit =
+        runTool({"edit", kDemo.string(), "--surface", "Painted", "--object", "painted_cube",
+                 "--key", "insert 0.5 #ff0000", "--key", "delete 1", "-o", lwo.string()});
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+    const auto gradients = tintGradients(loadLwo2(lwo));
+    ASSERT_EQ(gradients.size(), 1u);
+    EXPECT_EQ(gradients[0].keys.size(), 4u); // four keys, one inserted, one deleted
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const fs::path refused = scratch / "refused.lwo";
+    for (const Case& c : std::vector<Case>{
+             {{"edit", kDemo.string(), "--surface", "Painted", "--object", "painted_cube",
+               "--key", "delete 9", "-o", refused.string()},
+              "9"},
+             {{"edit", kDemo.string(), "--surface", "Painted", "--object", "painted_cube",
+               "--key", "spin 1", "-o", refused.string()},
+              "spin"},
+             {{"edit", kDemo.string(), "--surface", "Painted", "--set", "Random Seed=2", "-o",
+               refused.string()},
+              "--item"},
+             {{"panel", kDemo.string(), "-o", refused.string()}, "--item or --surface"},
+         }) {
+        const ToolRun run = runTool(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists(refused)) << c.message;
+    }
+}
+
 TEST(TintPanelSession, TheSourceObjectIsNeverTheOutput) {
     ScratchFolder scratch;
     const std::string before = readFile(kPaintedCube);
