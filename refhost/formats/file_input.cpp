@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "refhost/formats/file_descriptor.h"
 #include "refhost/formats/format_error.h"
 #include "refhost/formats/out_of_memory.h"
 
@@ -32,27 +33,13 @@ const char* kindOfNode(mode_t mode) {
     return "not a regular file";
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 std::string readInputFile(const std::filesystem::path& path, std::uintmax_t limit,
                           const char* kind) {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for ever; the type is
     // checked on the open descriptor, so nothing can be swapped in between.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) failSystem(path, std::string("cannot open the ") + kind);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) failSystem(path, std::string("cannot read the ") + kind);

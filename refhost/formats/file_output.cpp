@@ -11,6 +11,7 @@
 #include <random>
 #include <system_error>
 
+#include "refhost/formats/file_descriptor.h"
 #include "refhost/formats/format_error.h"
 
 namespace refhost {
@@ -22,28 +23,6 @@ namespace fs = std::filesystem;
 [[noreturn]] void fail(const fs::path& path, const std::string& what, int error) {
     throw FormatError(path.string(), "", what + ": " + std::system_category().message(error));
 }
-
-// Closes the descriptor on every path out; close() reports late write errors (full disks on
-// network file systems), so the normal path closes explicitly and checks.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // 0, or the errno of a failed close.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 void writeAll(int fd, const std::string& bytes, const fs::path& shown) {
     constexpr std::size_t kMaxChunk = std::size_t{1} << 30; // below every system's write limit
@@ -62,7 +41,7 @@ void writeAll(int fd, const std::string& bytes, const fs::path& shown) {
 
 // FIFOs and character devices cannot be replaced without losing what they are.
 void writeInPlace(const fs::path& path, const std::string& bytes) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) fail(path, "cannot open for writing", errno);
     writeAll(fd.get(), bytes, path);
     if (const int error = fd.close()) fail(path, "cannot write", error);
@@ -107,7 +86,7 @@ void replaceRegular(const fs::path& target, const std::string& bytes, const stru
         if (fd < 0 && errno != EEXIST) fail(target, "cannot create a file in its folder", errno);
     }
     if (fd < 0) fail(target, "cannot create a file in its folder", EEXIST);
-    Descriptor file(fd);
+    FileDescriptor file(fd);
     TemporaryFile temporary(name);
     if (old != nullptr) ::fchmod(file.get(), old->st_mode & 07777); // best effort, as editors do
     writeAll(file.get(), bytes, target);
