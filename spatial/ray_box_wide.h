@@ -4,17 +4,148 @@
 
 #include "spatial/ray_box.h"
 
+#include <immintrin.h>
+
+#include <limits>
+
 namespace varnix {
 
-// True when this CPU runs AVX2 (detected once, at start-up). The nearest traversal then tests a
-// node's four grandchildren in one go; otherwise it tests each pair when it reaches it. Tests
+// True when this CPU runs AVX2 (detected once, at start-up). The nearest traversal then runs its
+// four-wide form (rtree_nearest_wide.h); otherwise it tests each pair when it reaches it. Tests
 // switch it off to run the other path on the same machine.
 extern bool wideBoxTests;
 
-// rayPairSlabs of pairs[0] and pairs[1] into `first` and `second` (distinct), the four boxes in one
-// 256-bit register: the same operations lane by lane, so the slabs are bit for bit those of two
-// pair tests. Only to be called when the CPU has AVX2.
+// What the wide slab tests read of a ray, broadcast once per traversal: origin and inverse
+// direction on every lane, and the axes whose direction is exactly 0 (on those only the slab
+// itself is checked). The nearest traversal changes only the far distance, which is not here.
+struct WideSlabRay {
+    __m256d origin[3];
+    __m256d inverse[3];
+    bool flat[3];
+};
+
+// PairSlabs of four boxes, lane k for box k: the entry and the nearest exit over the three axes,
+// the far distance left out, and bit k of `missed` when box k is missed at every far distance.
+struct QuadSlabs {
+    __m256d entry;
+    __m256d exit;
+    int missed;
+};
+
+// The same for the two boxes of one pair.
+struct TwoSlabs {
+    __m128d entry;
+    __m128d exit;
+    int missed;
+};
+
+__attribute__((target("avx2"))) inline WideSlabRay wideSlabRay(const double origin[3],
+                                                               const double direction[3],
+                                                               const double inverseDirection[3]) {
+    WideSlabRay w;
+    for (int a = 0; a < 3; ++a) {
+        w.origin[a] = _mm256_set1_pd(origin[a]);
+        w.inverse[a] = _mm256_set1_pd(inverseDirection[a]);
+        w.flat[a] = direction[a] == 0.0;
+    }
+    return w;
+}
+
+namespace detail {
+
+// Four floats (two from each pair) widened to double: lanes 0, 1 from `first`, 2, 3 from `second`.
+// (Integer loads: the vector integer types may alias floats.)
+__attribute__((target("avx2"))) inline __m256d loadFourBounds(const float first[2],
+                                                              const float second[2]) {
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second));
+    return _mm256_cvtps_pd(_mm_castsi128_ps(_mm_unpacklo_epi64(low, high)));
+}
+
+__attribute__((target("avx2"))) inline __m128d loadTwoBounds(const float two[2]) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two))));
+}
+
+} // namespace detail
+
+// rayPairSlabs of pairs[0] (lanes 0, 1) and pairs[1] (lanes 2, 3) in one 256-bit register: lane by
+// lane the operations of rayPairSlabs with the same operand order (which decides what min and max
+// do with NaN), so the slabs are bit for bit those of two pair tests. No fused multiply-add: the
+// target adds AVX2 only, and contraction is off for the whole build. AVX2 CPUs only.
+__attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxPair pairs[2],
+                                                           const WideSlabRay& ray) {
+    __m256d tmin = _mm256_setzero_pd();
+    __m256d tmax = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    __m256d outside = _mm256_cmp_pd(detail::loadFourBounds(pairs[0].lo[0], pairs[1].lo[0]),
+                                    detail::loadFourBounds(pairs[0].hi[0], pairs[1].hi[0]),
+                                    _CMP_GT_OS);
+    for (int a = 0; a < 3; ++a) {
+        const __m256d lo = detail::loadFourBounds(pairs[0].lo[a], pairs[1].lo[a]);
+        const __m256d hi = detail::loadFourBounds(pairs[0].hi[a], pairs[1].hi[a]);
+        const __m256d o = ray.origin[a];
+        if (ray.flat[a]) {
+            outside = _mm256_or_pd(outside, _mm256_or_pd(_mm256_cmp_pd(o, lo, _CMP_LT_OS),
+                                                         _mm256_cmp_pd(hi, o, _CMP_LT_OS)));
+            continue;
+        }
+        const __m256d t1 = _mm256_mul_pd(_mm256_sub_pd(lo, o), ray.inverse[a]);
+        const __m256d t2 = _mm256_mul_pd(_mm256_sub_pd(hi, o), ray.inverse[a]);
+        const __m256d near = _mm256_min_pd(t2, t1);
+        const __m256d far = _mm256_max_pd(t1, t2);
+        tmin = _mm256_max_pd(near, tmin);
+        tmax = _mm256_min_pd(far, tmax);
+    }
+    return QuadSlabs{
+        tmin, tmax,
+        _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_cmp_pd(tmin, tmax, _CMP_GT_OS)))};
+}
+
+// rayPairSlabs of one pair, in the same instruction set.
+__attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const BoxPair& pair,
+                                                         const WideSlabRay& ray) {
+    __m128d tmin = _mm_setzero_pd();
+    __m128d tmax = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    __m128d outside =
+        _mm_cmpgt_pd(detail::loadTwoBounds(pair.lo[0]), detail::loadTwoBounds(pair.hi[0]));
+    for (int a = 0; a < 3; ++a) {
+        const __m128d lo = detail::loadTwoBounds(pair.lo[a]);
+        const __m128d hi = detail::loadTwoBounds(pair.hi[a]);
+        const __m128d o = _mm256_castpd256_pd128(ray.origin[a]);
+        if (ray.flat[a]) {
+            outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmplt_pd(o, lo), _mm_cmplt_pd(hi, o)));
+            continue;
+        }
+        const __m128d inv = _mm256_castpd256_pd128(ray.inverse[a]);
+        const __m128d t1 = _mm_mul_pd(_mm_sub_pd(lo, o), inv);
+        const __m128d t2 = _mm_mul_pd(_mm_sub_pd(hi, o), inv);
+        const __m128d near = _mm_min_pd(t2, t1);
+        const __m128d far = _mm_max_pd(t1, t2);
+        tmin = _mm_max_pd(near, tmin);
+        tmax = _mm_min_pd(far, tmax);
+    }
+    return TwoSlabs{tmin, tmax, _mm_movemask_pd(_mm_or_pd(outside, _mm_cmpgt_pd(tmin, tmax)))};
+}
+
+// Lanes 2k and 2k + 1 (the children of sibling k) of four boxes' slabs.
+__attribute__((target("avx2"))) inline TwoSlabs halfOf(const QuadSlabs& q, int k) {
+    return k == 0 ? TwoSlabs{_mm256_castpd256_pd128(q.entry), _mm256_castpd256_pd128(q.exit),
+                             q.missed & 3}
+                  : TwoSlabs{_mm256_extractf128_pd(q.entry, 1), _mm256_extractf128_pd(q.exit, 1),
+                             q.missed >> 2};
+}
+
+// pairHits on two boxes' slabs: bit k set when box k is hit within `farDistance`.
+__attribute__((target("avx2"))) inline int twoHits(const TwoSlabs& s, double farDistance) {
+    const __m128d exit = _mm_min_pd(s.exit, _mm_set1_pd(farDistance));
+    return ~(s.missed | _mm_movemask_pd(_mm_cmpgt_pd(s.entry, exit))) & 3;
+}
+
+// rayPairSlabs of pairs[0] and pairs[1] into `first` and `second` (distinct): quadSlabs written out
+// as two PairSlabs. Only to be called when the CPU has AVX2.
 void rayQuadSlabs(const BoxPair pairs[2], const double origin[3], const double direction[3],
                   const double inverseDirection[3], PairSlabs& first, PairSlabs& second);
+// twoSlabs written out as PairSlabs, likewise.
+void rayTwoSlabs(const BoxPair& pair, const double origin[3], const double direction[3],
+                 const double inverseDirection[3], PairSlabs& out);
 
 } // namespace varnix

@@ -7,24 +7,14 @@
 #include "spatial/ray_box_wide.h"
 #include "spatial/rtree_element_kind.h"
 #include "spatial/rtree_layout.h"
+#include "spatial/rtree_nearest_wide.h"
 #include "spatial/rtree_statistics.h"
+#include "spatial/rtree_view.h"
 
 #include <cassert>
 #include <cstdint>
 
 namespace varnix {
-
-// A built tree as the traversals read it (see rtree_layout.h for the indexing).
-template <RTreeElementKind K> struct RTreeView {
-    const K* kind;
-    const typename K::Element* elements;
-    // Sibling boxes side by side (rtree.h): the screening boxes of slots 2i and 2i+1 (see
-    // rtreeElementBox), and the boxes of nodes 2i and 2i+1.
-    const BoxPair* elementPairs;
-    std::int32_t elementCount;
-    const BoxPair* nodePairs;
-    std::int32_t internalCount;
-};
 
 namespace detail {
 
@@ -158,118 +148,103 @@ bool rtreeAnyHit(const RTreeView<K>& tree, const typename K::Ray& ray, Counts co
     });
 }
 
-// Front to back: nodes are popped nearest entry first (on equal entry distances the second child
-// first), and a node whose entry is not below the nearest hit found so far is dropped. Works on a
-// copy of the ray whose far distance shrinks to each accepted hit; the caller's ray is unchanged.
-// Returns true when a hit was found; `hit` then holds the nearest one.
-//
-// With wideBoxTests, a node whose children's boxes were not tested ahead tests its four
-// grandchildren too, in one go, and leaves their slabs beside the children on the stack: when a
-// child is popped, its children's hits are the far check of that moment on those slabs, which is
-// exactly the test it would have run then. Visiting order, tie-breaking and answers are the same
-// either way.
-template <RTreeElementKind K, class Counts = NoTraversalCounts>
-bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typename K::Hit& hit,
-                     Counts counts = {}) {
+namespace detail {
+
+// The element step of the nearest traversal for the slot pair that starts at `slot`: each existing
+// element screened by its own box with the far distance of the moment (the first element's hit
+// shortens it), then asked for its nearest hit. True when an element shortened the ray.
+template <RTreeElementKind K, class Counts>
+bool rtreeNearestLeafPair(const RTreeView<K>& tree, std::int32_t slot, typename K::Ray& copy,
+                          typename K::Hit& hit, Counts& counts) {
+    rtreePrefetchElements(tree, slot);
+    const PairSlabs slabs = rtreeElementSlabs(tree, slot, copy);
+    bool found = false;
+    for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
+        const bool screened = (pairHits(slabs, copy.farDistance) >> (s - slot)) & 1;
+        counts.boxTested(screened);
+        if (!screened) continue;
+        counts.elementStep();
+        if (tree.kind->elementNearest(tree.elements[s], copy, hit)) {
+            found = true;
+            copy.farDistance = tree.kind->hitDistance(hit);
+        }
+    }
+    return found;
+}
+
+// The pair-by-pair form: pop the top entry, drop it unless its entry is below the far distance,
+// test its children's boxes and push those hit, the nearer one on top.
+template <RTreeElementKind K, class Counts>
+bool rtreeNearestPairs(const RTreeView<K>& tree, typename K::Ray& copy, typename K::Hit& hit,
+                       Counts& counts) {
     struct Entry {
         std::int32_t node;
         float entry;
     };
     static_assert(sizeof(Entry) == 8);
-
-    typename K::Ray copy = ray;
-    bool found = false;
     const std::int32_t internalCount = tree.internalCount;
-    const bool wide = wideBoxTests;
 
     // One slot beyond the deepest stack: a push writes both children and then counts those hit.
     constexpr int slots = rtreeNearestStackCapacity + 1;
     Entry stack[slots];
-    PairSlabs ahead[slots]; // the slabs of the children of the node in the same slot ...
-    bool tested[slots];     // ... when that node's parent tested them ahead
     int size = 0;
-    stack[0] = Entry{-1, 0.0f}; // the root: its box was tested by the caller
-    tested[0] = false;
-    size = 1;
+    stack[size++] = Entry{-1, 0.0f}; // the root: its box was tested by the caller
+    bool found = false;
     while (size > 0) {
-        --size;
-        const Entry top = stack[size];
+        const Entry top = stack[--size];
         if (!(top.entry < copy.farDistance)) continue;
         const std::int32_t c = rtreeFirstChild(top.node);
-        if (c < internalCount) {
-            const bool testedAhead = tested[size];
-            // Read in place: a copy would wait on the stores of the test ahead.
-            PairSlabs fresh;
-            const PairSlabs& slabs = testedAhead ? ahead[size] : fresh;
-            if (!testedAhead)
-                rayPairSlabs(tree.nodePairs[c / 2], copy.origin, copy.direction,
-                             copy.inverseDirection, fresh);
-            const int hits = pairHits(slabs, copy.farDistance);
-            counts.boxTested(hits & 1);
-            counts.boxTested((hits >> 1) & 1);
-            if (hits == 0) continue;
-
-            // The nearer child goes on top; on equal entries the second child.
-            const float entry0 = static_cast<float>(slabs.entry[0]);
-            const float entry1 = static_cast<float>(slabs.entry[1]);
-            const int lower = hits == 3 && entry0 < entry1 ? 1 : 0;
-            const int upper = 1 - lower;
-            // Cannot fail: the stack holds one entry per level and rtree_layout.h bounds the
-            // depth; an overflow would mean a corrupted tree.
-            assert(size + 2 <= slots);
-            const int lowerSlot = size;
-            stack[size] = Entry{c + lower, lower ? entry1 : entry0};
-            size += (hits >> lower) & 1;
-            const int upperSlot = size;
-            stack[size] = Entry{c + upper, upper ? entry1 : entry0};
-            size += (hits >> upper) & 1;
-            counts.stackDepth(size);
-
-            const std::int32_t g = rtreeFirstChild(c);
-            if (wide && !testedAhead && g < internalCount) {
-                // Straight into the slots of the children that were pushed (a child that was
-                // not pushed may share its slot with the other one: its slabs go elsewhere).
-                PairSlabs unused;
-                PairSlabs* grandchildren[2];
-                grandchildren[lower] = &ahead[lowerSlot];
-                grandchildren[upper] = &ahead[upperSlot];
-                for (int k = 0; k < 2; ++k)
-                    if (((hits >> k) & 1) == 0) grandchildren[k] = &unused;
-                rayQuadSlabs(tree.nodePairs + g / 2, copy.origin, copy.direction,
-                             copy.inverseDirection, *grandchildren[0], *grandchildren[1]);
-                tested[lowerSlot] = tested[upperSlot] = true;
-                // What the grandchildren that can be hit will test when they are popped, and the
-                // elements below them (the pointer to an owned element is a read of its own). An
-                // empty grandchild may lie over slots past the last element: it is left alone.
-                for (int k = 0; k < 4; ++k) {
-                    const bool reachable = ((hits >> (k / 2)) & 1) != 0 &&
-                                           ((grandchildren[k / 2]->missed >> (k % 2)) & 1) == 0;
-                    if (reachable) detail::rtreePrefetchChildren(tree, g + k);
-                }
-            } else {
-                tested[lowerSlot] = tested[upperSlot] = false;
-                if (hits & 1) detail::rtreePrefetchChildren(tree, c);
-                if (hits & 2) detail::rtreePrefetchChildren(tree, c + 1);
-            }
-        } else {
+        if (c >= internalCount) {
             const std::int32_t slot = c - internalCount;
-            if (slot >= tree.elementCount) continue; // the root of an empty tree
-            detail::rtreePrefetchElements(tree, slot);
-            const PairSlabs slabs = detail::rtreeElementSlabs(tree, slot, copy);
-            for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
-                // The far distance of this moment: the first element's hit shortens it.
-                const bool screened = (pairHits(slabs, copy.farDistance) >> (s - slot)) & 1;
-                counts.boxTested(screened);
-                if (!screened) continue;
-                counts.elementStep();
-                if (tree.kind->elementNearest(tree.elements[s], copy, hit)) {
-                    found = true;
-                    copy.farDistance = tree.kind->hitDistance(hit);
-                }
-            }
+            // (Only the root of an empty tree has no element below it.)
+            if (slot < tree.elementCount && rtreeNearestLeafPair(tree, slot, copy, hit, counts))
+                found = true;
+            continue;
         }
+        PairSlabs slabs;
+        rayPairSlabs(tree.nodePairs[c / 2], copy.origin, copy.direction, copy.inverseDirection,
+                     slabs);
+        const int hits = pairHits(slabs, copy.farDistance);
+        counts.boxTested(hits & 1);
+        counts.boxTested((hits >> 1) & 1);
+        if (hits == 0) continue;
+
+        // The nearer child goes on top; on equal entries the second child.
+        const float entry0 = static_cast<float>(slabs.entry[0]);
+        const float entry1 = static_cast<float>(slabs.entry[1]);
+        const int lower = hits == 3 && entry0 < entry1 ? 1 : 0;
+        const int upper = 1 - lower;
+        // Cannot fail: the stack holds one entry per level and rtree_layout.h bounds the depth;
+        // an overflow would mean a corrupted tree.
+        assert(size + 2 <= slots);
+        stack[size] = Entry{c + lower, lower ? entry1 : entry0};
+        size += (hits >> lower) & 1;
+        stack[size] = Entry{c + upper, upper ? entry1 : entry0};
+        size += (hits >> upper) & 1;
+        counts.stackDepth(size);
+        if (hits & 1) rtreePrefetchChildren(tree, c);
+        if (hits & 2) rtreePrefetchChildren(tree, c + 1);
     }
     return found;
+}
+
+} // namespace detail
+
+// Front to back: nodes are popped nearest entry first (on equal entry distances the second child
+// first), and a node whose entry is not below the nearest hit found so far is dropped. Works on a
+// copy of the ray whose far distance shrinks to each accepted hit; the caller's ray is unchanged.
+// Returns true when a hit was found; `hit` then holds the nearest one. With wideBoxTests it runs
+// the four-wide form (rtree_nearest_wide.h), which visits the same nodes in the same order.
+template <RTreeElementKind K, class Counts = NoTraversalCounts>
+bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typename K::Hit& hit,
+                     Counts counts = {}) {
+    typename K::Ray copy = ray;
+    if (!wideBoxTests) return detail::rtreeNearestPairs(tree, copy, hit, counts);
+    return detail::rtreeNearestWide(
+        tree, copy, counts, [&](std::int32_t node) { detail::rtreePrefetchChildren(tree, node); },
+        [&](std::int32_t slot, typename K::Ray& shortened) {
+            return detail::rtreeNearestLeafPair(tree, slot, shortened, hit, counts);
+        });
 }
 
 } // namespace varnix

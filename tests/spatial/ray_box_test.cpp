@@ -138,7 +138,7 @@ TEST(RayBoxTest, PairTestAgreesWithTwoSingleTests) {
     }
 }
 
-TEST(RayBoxTest, QuadSlabsAreThoseOfTwoPairs) {
+TEST(RayBoxTest, WideSlabsAreThoseOfPairTests) {
     if (!wideBoxTests) GTEST_SKIP() << "this CPU has no AVX2";
     const auto [boxes, rays] = boxesAndRays();
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
@@ -152,9 +152,15 @@ TEST(RayBoxTest, QuadSlabsAreThoseOfTwoPairs) {
                 PairSlabs pair;
                 rayPairSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, pair);
                 ASSERT_EQ(quad[p].missed, pair.missed) << "boxes from " << b << " pair " << p;
+                // The one-pair test of the four-wide traversal too.
+                PairSlabs two;
+                rayTwoSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, two);
+                ASSERT_EQ(two.missed, pair.missed) << "boxes from " << b << " pair " << p;
                 for (int k = 0; k < 2; ++k) {
                     ASSERT_EQ(bits(quad[p].entry[k]), bits(pair.entry[k])) << "box " << b;
                     ASSERT_EQ(bits(quad[p].exit[k]), bits(pair.exit[k])) << "box " << b;
+                    ASSERT_EQ(bits(two.entry[k]), bits(pair.entry[k])) << "box " << b;
+                    ASSERT_EQ(bits(two.exit[k]), bits(pair.exit[k])) << "box " << b;
                 }
             }
         }

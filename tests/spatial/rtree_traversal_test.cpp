@@ -1,3 +1,4 @@
+#include "spatial/ray_box_wide.h"
 #include "spatial/rtree.h"
 
 #include "tests/spatial/spatial_test_support.h"
@@ -153,6 +154,40 @@ TEST(RTreeTraversalTest, EveryTraversalAgreesWithTestingEveryElement) {
             }
         }
         EXPECT_LE(counts.stackPeak, tree.statistics().depth) << "n " << n;
+    }
+}
+
+// The four-wide form of the nearest traversal (CPUs with AVX2) must ask the same elements in the
+// same order as the pair-by-pair form, whether hits shorten the ray (nodes dropped on the way) or
+// every element is rejected (nothing dropped).
+TEST(RTreeNearestTest, BothFormsVisitTheSameElementsInTheSameOrder) {
+    if (!wideBoxTests) GTEST_SKIP() << "this CPU has no AVX2";
+    std::mt19937 rng(20270102);
+    for (int n : {3, 5, 64, 777, 4000}) {
+        auto elements = test::randomBoxes(rng, n, 50, n > 100 ? 6.0f : 30.0f);
+        for (const bool rejectAll : {false, true}) {
+            std::vector<int> log;
+            RTree<BoxKind> tree(std::vector<BoxElement>(elements), BoxKind{&log, rejectAll});
+            for (int r = 0; r < 200; ++r) {
+                const test::TestRay ray = randomRay(rng);
+                std::vector<int> logs[2];
+                BoxHit hits[2];
+                bool found[2];
+                for (int wide = 0; wide < 2; ++wide) {
+                    wideBoxTests = wide != 0;
+                    log.clear();
+                    found[wide] = tree.nearestHit(ray, hits[wide]);
+                    logs[wide] = log;
+                }
+                wideBoxTests = true;
+                ASSERT_EQ(logs[1], logs[0]) << "n " << n << " ray " << r;
+                ASSERT_EQ(found[1], found[0]);
+                if (found[0]) {
+                    EXPECT_EQ(hits[1].id, hits[0].id);
+                    EXPECT_EQ(hits[1].distance, hits[0].distance);
+                }
+            }
+        }
     }
 }
 
