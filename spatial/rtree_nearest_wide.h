@@ -18,11 +18,13 @@ namespace detail {
 // one on top), with two changes of means, not of order:
 //  - The nearer child is entered at once instead of being pushed and popped again: nothing can
 //    change the far distance in between, so the check it gets is the one a pop would give.
-//  - A node whose children's boxes were not tested ahead tests its four grandchildren too, in one
-//    register, and hands each child its half: when a child is reached, its children's hits are
-//    the far check of that moment on those slabs, which is exactly the test it would run then.
-// `elementStep(slot, ray)` runs the elements of the slot pair that starts at `slot` (screening
-// included) and returns whether one of them shortened the ray.
+//  - Boxes are tested a level ahead: a node tests its four grandchildren in one register when it
+//    tests its children and hands each child its half. When a child is reached, its children's
+//    hits are the far check of that moment on those slabs, which is exactly the test it would
+//    run then; and the slabs are ready without waiting for memory and arithmetic.
+// `leafStep(slot, ray)` runs the elements of the slot pair that starts at `slot` (screening
+// included) and returns whether one of them shortened the ray; `prefetchChildren(node)` asks the
+// cache for what a node reached later will read.
 template <RTreeElementKind K, class Counts, class Prefetch, class LeafStep>
 __attribute__((target("avx2"))) bool
 rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts,
@@ -34,39 +36,37 @@ rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts
     const std::int32_t internalCount = tree.internalCount;
     const WideSlabRay wide = wideSlabRay(copy.origin, copy.direction, copy.inverseDirection);
 
-    // The sibling left behind on each level of the descent, with its children's slabs when they
-    // were tested ahead.
+    // The sibling left behind on each level of the descent, with its children's slabs.
     constexpr int slots = rtreeNearestStackCapacity + 1;
     Entry stack[slots];
     TwoSlabs ahead[slots];
-    bool tested[slots];
     int size = 0;
 
     bool found = false;
     std::int32_t node = -1; // the root: its box was tested by the caller
-    bool nodeTested = false;
-    TwoSlabs nodeAhead{};
+    // The slabs of the children of `node` (for the root, tested here; below, tested ahead).
+    TwoSlabs childSlabs{};
+    if (internalCount > 0) childSlabs = twoSlabs(tree.nodePairs[0], wide);
     for (;;) {
         const std::int32_t c = rtreeFirstChild(node);
         bool descend = false;
         if (c < internalCount) {
-            const TwoSlabs slabs = nodeTested ? nodeAhead : twoSlabs(tree.nodePairs[c / 2], wide);
-            const int hits = twoHits(slabs, copy.farDistance);
+            const int hits = twoHits(childSlabs, copy.farDistance);
             counts.boxTested(hits & 1);
             counts.boxTested((hits >> 1) & 1);
             if (hits != 0) {
                 alignas(16) double entries[2];
-                _mm_store_pd(entries, slabs.entry);
+                _mm_store_pd(entries, childSlabs.entry);
                 const float entry0 = static_cast<float>(entries[0]);
                 const float entry1 = static_cast<float>(entries[1]);
                 // The nearer child is entered; on equal entries the second child. The other one
                 // waits on the stack when it is hit too.
                 const int next = hits == 3 ? (entry0 < entry1 ? 0 : 1) : (hits == 1 ? 0 : 1);
                 const int other = 1 - next;
+                // Nodes c and c + 1 have children of their own: test the four of them now.
                 const std::int32_t g = rtreeFirstChild(c);
-                const bool testAhead = !nodeTested && g < internalCount;
                 QuadSlabs grandchildren{};
-                if (testAhead) {
+                if (g < internalCount) {
                     grandchildren = quadSlabs(tree.nodePairs + g / 2, wide);
                     for (int k = 0; k < 4; ++k) {
                         const bool reachable = ((hits >> (k / 2)) & 1) != 0 &&
@@ -81,19 +81,17 @@ rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts
                     // Cannot fail: one entry per level, and rtree_layout.h bounds the depth.
                     assert(size < slots);
                     stack[size] = Entry{c + other, other ? entry1 : entry0};
-                    tested[size] = testAhead;
-                    if (testAhead) ahead[size] = halfOf(grandchildren, other);
+                    ahead[size] = halfOf(grandchildren, other);
                     ++size;
                 }
                 counts.stackDepth(size + 1); // as if the child entered were on top
-                const float entry = next ? entry1 : entry0;
                 node = c + next;
-                nodeTested = testAhead;
-                if (testAhead) nodeAhead = halfOf(grandchildren, next);
-                descend = entry < copy.farDistance;
+                childSlabs = halfOf(grandchildren, next);
+                descend = (next ? entry1 : entry0) < copy.farDistance;
             }
         } else {
             const std::int32_t slot = c - internalCount;
+            // (Only the root of an empty tree has no element below it.)
             if (slot < tree.elementCount && leafStep(slot, copy)) found = true;
         }
         if (descend) continue;
@@ -104,8 +102,7 @@ rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts
             if (stack[size].entry < copy.farDistance) break;
         }
         node = stack[size].node;
-        nodeTested = tested[size];
-        if (nodeTested) nodeAhead = ahead[size];
+        childSlabs = ahead[size];
     }
 }
 
