@@ -24,8 +24,45 @@ struct Box {
 struct BoxPair {
     float lo[3][2] = {{1.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
     float hi[3][2] = {{-1.0f, -1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+
+    // The two minima (maxima) along axis a, as the pair tests read them.
+    const float* low(int a) const { return lo[a]; }
+    const float* high(int a) const { return hi[a]; }
 };
 static_assert(sizeof(BoxPair) == 2 * sizeof(Box));
+
+// Four boxes side by side in the same way: lo[a][k] is the minimum along axis a of box k. Each
+// component of all four is one aligned 16-byte load; on a 32-byte boundary a quad spans two cache
+// lines.
+struct alignas(32) BoxQuad {
+    float lo[3][4] = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    float hi[3][4] = {
+        {-1.0f, -1.0f, -1.0f, -1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+};
+static_assert(sizeof(BoxQuad) == 4 * sizeof(Box));
+
+// Boxes `first` and first + 1 (first 0 or 2) of a quad, read as a pair.
+struct QuadHalf {
+    const BoxQuad* quad;
+    int first;
+
+    const float* low(int a) const { return quad->lo[a] + first; }
+    const float* high(int a) const { return quad->hi[a] + first; }
+};
+
+// Writes `box` as box k (0 to 3) of a quad.
+inline void setQuadBox(BoxQuad& q, int k, const Box& box) {
+    for (int a = 0; a < 3; ++a)
+        q.lo[a][k] = box.min[a], q.hi[a][k] = box.max[a];
+}
+
+// Box k (0 to 3) of a quad.
+inline Box quadBox(const BoxQuad& q, int k) {
+    Box b;
+    for (int a = 0; a < 3; ++a)
+        b.min[a] = q.lo[a][k], b.max[a] = q.hi[a][k];
+    return b;
+}
 
 inline BoxPair boxPair(const Box& first, const Box& second) {
     BoxPair p;

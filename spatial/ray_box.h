@@ -58,7 +58,9 @@ struct PairSlabs {
 // Exactly the arithmetic of rayHitsBox, the two boxes side by side in one SIMD register, with the
 // far distance taken out of the running exit (min is order-free for the values it keeps), so
 // pairHits(slabs, far) never differs from two single tests.
-inline void rayPairSlabs(const BoxPair& pair, const double origin[3], const double direction[3],
+// `Pair` is a BoxPair or a QuadHalf.
+template <class Pair>
+inline void rayPairSlabs(const Pair& pair, const double origin[3], const double direction[3],
                          const double inverseDirection[3], PairSlabs& out) {
 #if defined(__SSE2__)
     // Two floats in one 8-byte load (an integer load: the vector integer types may alias floats).
@@ -69,10 +71,10 @@ inline void rayPairSlabs(const BoxPair& pair, const double origin[3], const doub
     __m128d tmin = _mm_setzero_pd();
     __m128d tmax = _mm_set1_pd(std::numeric_limits<double>::infinity());
     // An empty box (min.x > max.x) is never hit.
-    __m128d outside = _mm_cmpgt_pd(load(pair.lo[0]), load(pair.hi[0]));
+    __m128d outside = _mm_cmpgt_pd(load(pair.low(0)), load(pair.high(0)));
     for (int a = 0; a < 3; ++a) {
-        const __m128d lo = load(pair.lo[a]);
-        const __m128d hi = load(pair.hi[a]);
+        const __m128d lo = load(pair.low(a));
+        const __m128d hi = load(pair.high(a));
         const __m128d o = _mm_set1_pd(origin[a]);
         if (direction[a] == 0.0) {
             outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmplt_pd(o, lo), _mm_cmplt_pd(hi, o)));
@@ -95,7 +97,9 @@ inline void rayPairSlabs(const BoxPair& pair, const double origin[3], const doub
     out.missed = 0;
     for (int k = 0; k < 2; ++k) {
         double entry = 0.0;
-        const Box box = pairBox(pair, k);
+        Box box;
+        for (int a = 0; a < 3; ++a)
+            box.min[a] = pair.low(a)[k], box.max[a] = pair.high(a)[k];
         const bool hit = rayHitsBox(box, origin, direction, inverseDirection,
                                     std::numeric_limits<double>::infinity(), entry);
         out.entry[k] = entry;
@@ -130,7 +134,8 @@ inline int pairHits(const PairSlabs& s, double farDistance) {
 
 // rayHitsBox for the two boxes of a pair: bit k of the result is set when box k is hit, and
 // entry[k] is written for each box hit.
-inline int rayHitsBoxPair(const BoxPair& pair, const double origin[3], const double direction[3],
+template <class Pair>
+inline int rayHitsBoxPair(const Pair& pair, const double origin[3], const double direction[3],
                           const double inverseDirection[3], double farDistance, double entry[2]) {
     PairSlabs s;
     rayPairSlabs(pair, origin, direction, inverseDirection, s);

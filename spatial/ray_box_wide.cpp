@@ -27,7 +27,10 @@ __attribute__((target("avx2"))) void rayQuadSlabs(const BoxPair pairs[2], const 
                                                   const double direction[3],
                                                   const double inverseDirection[3],
                                                   PairSlabs& first, PairSlabs& second) {
-    const QuadSlabs q = quadSlabs(pairs, wideSlabRay(origin, direction, inverseDirection));
+    BoxQuad quad;
+    for (int k = 0; k < 4; ++k)
+        setQuadBox(quad, k, pairBox(pairs[k / 2], k % 2));
+    const QuadSlabs q = quadSlabs(quad, wideSlabRay(origin, direction, inverseDirection));
     store(halfOf(q, 0), first);
     store(halfOf(q, 1), second);
 }

@@ -53,35 +53,26 @@ __attribute__((target("avx2"))) inline WideSlabRay wideSlabRay(const double orig
 
 namespace detail {
 
-// Four floats (two from each pair) widened to double: lanes 0, 1 from `first`, 2, 3 from `second`.
-// (Integer loads: the vector integer types may alias floats.)
-__attribute__((target("avx2"))) inline __m256d loadFourBounds(const float first[2],
-                                                              const float second[2]) {
-    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
-    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(second));
-    return _mm256_cvtps_pd(_mm_castsi128_ps(_mm_unpacklo_epi64(low, high)));
-}
-
 __attribute__((target("avx2"))) inline __m128d loadTwoBounds(const float two[2]) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two))));
 }
 
 } // namespace detail
 
-// rayPairSlabs of pairs[0] (lanes 0, 1) and pairs[1] (lanes 2, 3) in one 256-bit register: lane by
-// lane the operations of rayPairSlabs with the same operand order (which decides what min and max
-// do with NaN), so the slabs are bit for bit those of two pair tests. No fused multiply-add: the
+// rayPairSlabs of the four boxes of a quad, one per lane, in one 256-bit register: lane by lane
+// the operations of rayPairSlabs with the same operand order (which decides what min and max do
+// with NaN), so the slabs are bit for bit those of two pair tests. No fused multiply-add: the
 // target adds AVX2 only, and contraction is off for the whole build. AVX2 CPUs only.
-__attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxPair pairs[2],
+__attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxQuad& quad,
                                                            const WideSlabRay& ray) {
     __m256d tmin = _mm256_setzero_pd();
     __m256d tmax = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-    __m256d outside = _mm256_cmp_pd(detail::loadFourBounds(pairs[0].lo[0], pairs[1].lo[0]),
-                                    detail::loadFourBounds(pairs[0].hi[0], pairs[1].hi[0]),
-                                    _CMP_GT_OS);
+    __m256d outside = _mm256_setzero_pd();
     for (int a = 0; a < 3; ++a) {
-        const __m256d lo = detail::loadFourBounds(pairs[0].lo[a], pairs[1].lo[a]);
-        const __m256d hi = detail::loadFourBounds(pairs[0].hi[a], pairs[1].hi[a]);
+        const __m256d lo = _mm256_cvtps_pd(_mm_load_ps(quad.lo[a]));
+        const __m256d hi = _mm256_cvtps_pd(_mm_load_ps(quad.hi[a]));
+        // An empty box (min.x > max.x) is never hit.
+        if (a == 0) outside = _mm256_cmp_pd(lo, hi, _CMP_GT_OS);
         const __m256d o = ray.origin[a];
         if (ray.flat[a]) {
             outside = _mm256_or_pd(outside, _mm256_or_pd(_mm256_cmp_pd(o, lo, _CMP_LT_OS),
@@ -100,16 +91,17 @@ __attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxPair pairs[2
         _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_cmp_pd(tmin, tmax, _CMP_GT_OS)))};
 }
 
-// rayPairSlabs of one pair, in the same instruction set.
-__attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const BoxPair& pair,
+// rayPairSlabs of one pair (a BoxPair or a QuadHalf), in the same instruction set.
+template <class Pair>
+__attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const Pair& pair,
                                                          const WideSlabRay& ray) {
     __m128d tmin = _mm_setzero_pd();
     __m128d tmax = _mm_set1_pd(std::numeric_limits<double>::infinity());
     __m128d outside =
-        _mm_cmpgt_pd(detail::loadTwoBounds(pair.lo[0]), detail::loadTwoBounds(pair.hi[0]));
+        _mm_cmpgt_pd(detail::loadTwoBounds(pair.low(0)), detail::loadTwoBounds(pair.high(0)));
     for (int a = 0; a < 3; ++a) {
-        const __m128d lo = detail::loadTwoBounds(pair.lo[a]);
-        const __m128d hi = detail::loadTwoBounds(pair.hi[a]);
+        const __m128d lo = detail::loadTwoBounds(pair.low(a));
+        const __m128d hi = detail::loadTwoBounds(pair.high(a));
         const __m128d o = _mm256_castpd256_pd128(ray.origin[a]);
         if (ray.flat[a]) {
             outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmplt_pd(o, lo), _mm_cmplt_pd(hi, o)));
@@ -140,8 +132,8 @@ __attribute__((target("avx2"))) inline int twoHits(const TwoSlabs& s, double far
     return ~(s.missed | _mm_movemask_pd(_mm_cmpgt_pd(s.entry, exit))) & 3;
 }
 
-// rayPairSlabs of pairs[0] and pairs[1] into `first` and `second` (distinct): quadSlabs written out
-// as two PairSlabs. Only to be called when the CPU has AVX2.
+// rayPairSlabs of pairs[0] and pairs[1] into `first` and `second` (distinct): quadSlabs of the
+// four boxes written out as two PairSlabs. Only to be called when the CPU has AVX2.
 void rayQuadSlabs(const BoxPair pairs[2], const double origin[3], const double direction[3],
                   const double inverseDirection[3], PairSlabs& first, PairSlabs& second);
 // twoSlabs written out as PairSlabs, likewise.

@@ -70,13 +70,11 @@ public:
     }
 
     std::int32_t elementCount() const { return static_cast<std::int32_t>(elements_.size()); }
-    std::int32_t internalCount() const { return static_cast<std::int32_t>(2 * nodePairs_.size()); }
+    std::int32_t internalCount() const { return internalCount_; }
     // Elements in slot order, as the build left them.
     const std::vector<Element>& elements() const { return elements_; }
     // Box of internal node j, 0 <= j < internalCount().
-    Box nodeBox(std::int32_t j) const {
-        return pairBox(nodePairs_[static_cast<std::size_t>(j / 2)], j % 2);
-    }
+    Box nodeBox(std::int32_t j) const { return rtreeNodeBox(nodeQuads_.data(), j); }
     const K& kind() const { return kind_; }
 
     RTreeStatistics statistics() const {
@@ -92,15 +90,16 @@ public:
 private:
     RTreeView<K> view() const {
         return RTreeView<K>{&kind_,         elements_.data(),  elementPairs_.data(),
-                            elementCount(), nodePairs_.data(), internalCount()};
+                            elementCount(), nodeQuads_.data(), internalCount()};
     }
 
     K kind_;
     std::vector<Element> elements_; // the leaf level, in slot order
     // Siblings side by side: pair i holds slots 2i and 2i+1 (padded boxes, rtreeElementBox; an
-    // odd count ends with an empty box), and nodes 2i and 2i+1 (internal counts are even).
+    // odd count ends with an empty box); the node boxes are in quads (rtree_layout.h).
     std::vector<BoxPair> elementPairs_;
-    std::vector<BoxPair> nodePairs_;
+    std::vector<BoxQuad> nodeQuads_;
+    std::int32_t internalCount_ = 0;
     Box rootBox_; // union of all element boxes
 };
 
@@ -117,7 +116,7 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     // the caller's elements as they were. (The records are written in full below, so they are
     // not initialised here.)
     const std::unique_ptr<RTreeSplitRecord[]> records(new RTreeSplitRecord[n >= 3 ? n : 0]);
-    std::vector<BoxPair> nodePairs(static_cast<std::size_t>(internalCount / 2));
+    std::vector<BoxQuad> nodeQuads(static_cast<std::size_t>(rtreeQuadCount(internalCount)));
     std::vector<BoxPair> elementPairs(static_cast<std::size_t>((n + 1) / 2));
 
     if (n >= 3) {
@@ -154,9 +153,9 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
         for (std::int32_t j = rtreeFirstLeafParent(internalCount); j < internalCount; ++j) {
             const std::int32_t slot = rtreeFirstChild(j) - internalCount;
             const Box box = slot < n ? pairUnion(at(elementPairs, slot / 2)) : Box{};
-            setPairBox(at(nodePairs, j / 2), j % 2, box);
+            rtreeSetNodeBox(nodeQuads.data(), j, box);
         }
-        root = rtreeFillUpperBoxes(nodePairs.data(), internalCount);
+        root = rtreeFillUpperBoxes(nodeQuads.data(), internalCount);
     }
 
     for (std::int32_t s = 0; s < n; ++s) {
@@ -167,7 +166,8 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     elements_ = std::move(elements);
     elements.clear();
     elementPairs_ = std::move(elementPairs);
-    nodePairs_ = std::move(nodePairs);
+    nodeQuads_ = std::move(nodeQuads);
+    internalCount_ = internalCount;
     rootBox_ = root;
 }
 

@@ -99,10 +99,13 @@ void rtreeArrange(RTreeSplitRecord* records, std::int32_t n) {
     }
 }
 
-Box rtreeFillUpperBoxes(BoxPair* nodePairs, std::int32_t internalCount) {
-    for (std::int32_t j = rtreeFirstLeafParent(internalCount) - 1; j >= 0; --j)
-        setPairBox(nodePairs[j / 2], j % 2, pairUnion(nodePairs[rtreeFirstChild(j) / 2]));
-    return pairUnion(nodePairs[0]);
+Box rtreeFillUpperBoxes(BoxQuad* nodeQuads, std::int32_t internalCount) {
+    for (std::int32_t j = rtreeFirstLeafParent(internalCount) - 1; j >= 0; --j) {
+        const std::int32_t c = rtreeFirstChild(j);
+        rtreeSetNodeBox(nodeQuads, j,
+                        united(rtreeNodeBox(nodeQuads, c), rtreeNodeBox(nodeQuads, c + 1)));
+    }
+    return united(rtreeNodeBox(nodeQuads, 0), rtreeNodeBox(nodeQuads, 1));
 }
 
 Box rtreeElementBox(const Box& box) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "spatial/box.h"
+#include "spatial/rtree_layout.h"
 
 #include <cstdint>
 #include <limits>
@@ -39,11 +40,19 @@ constexpr std::int32_t rtreeFirstLeafParent(std::int32_t internalCount) {
     return internalCount / 2 - 1;
 }
 
-// Given the boxes of the nodes from rtreeFirstLeafParent on (node j is box j % 2 of pair j / 2),
-// fills the nodes above them bottom-up (node j unites nodes 2j+2 and 2j+3, which are pair j + 1)
-// and returns the root box: the union of nodes 0 and 1. Not for internalCount 0 (the root box is
-// then the union of the at most two elements).
-Box rtreeFillUpperBoxes(BoxPair* nodePairs, std::int32_t internalCount);
+// Given the boxes of the nodes from rtreeFirstLeafParent on (node j in its quad, rtreeNodeQuad),
+// fills the nodes above them bottom-up (node j unites nodes 2j+2 and 2j+3) and returns the root
+// box: the union of nodes 0 and 1. Not for internalCount 0 (the root box is then the union of
+// the at most two elements).
+Box rtreeFillUpperBoxes(BoxQuad* nodeQuads, std::int32_t internalCount);
+
+// Box of internal node j, and writing it.
+inline Box rtreeNodeBox(const BoxQuad* nodeQuads, std::int32_t j) {
+    return quadBox(nodeQuads[rtreeNodeQuad(j)], rtreeNodeLane(j));
+}
+inline void rtreeSetNodeBox(BoxQuad* nodeQuads, std::int32_t j, const Box& box) {
+    setQuadBox(nodeQuads[rtreeNodeQuad(j)], rtreeNodeLane(j), box);
+}
 
 // The box by which the traversals screen one element before its step: the element's box grown by
 // a millionth of its coordinates plus a hundred-thousandth of its largest side on every face. An

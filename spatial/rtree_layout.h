@@ -59,6 +59,25 @@ constexpr std::int32_t rtreeParent(std::int32_t c) {
     return c / 2 - 1;
 }
 
+// Where internal node i (0 <= i < I) keeps its box: box (i + 2) % 4 of quad (i + 2) / 4 (see
+// BoxQuad). So the four grandchildren 4j + 6 to 4j + 9 of node j fill quad j + 2, and the two
+// children of a node are the boxes 0, 1 or 2, 3 of one quad. (Quad 0 holds nodes 0 and 1 as its
+// boxes 2 and 3.)
+constexpr std::int32_t rtreeNodeQuad(std::int32_t i) {
+    return (i + 2) >> 2;
+}
+constexpr int rtreeNodeLane(std::int32_t i) {
+    return (i + 2) & 3;
+}
+// Number of quads that hold the boxes of I internal nodes.
+constexpr std::int32_t rtreeQuadCount(std::int32_t internalCount) {
+    return internalCount == 0 ? 0 : rtreeNodeQuad(internalCount - 1) + 1;
+}
+
+static_assert(rtreeNodeQuad(rtreeFirstChild(rtreeFirstChild(5))) == 5 + 2 &&
+              rtreeNodeLane(rtreeFirstChild(rtreeFirstChild(5))) == 0);
+static_assert(rtreeNodeQuad(0) == 0 && rtreeNodeLane(0) == 2 && rtreeQuadCount(2) == 1 &&
+              rtreeQuadCount(6) == 2 && rtreeQuadCount(14) == 4);
 static_assert(rtreeInternalCount(3) == 2 && rtreeInternalCount(5) == 6 &&
               rtreeInternalCount(9) == 14);
 static_assert(rtreeParent(rtreeFirstChild(-1)) == -1 && rtreeParent(rtreeFirstChild(5) + 1) == 5);

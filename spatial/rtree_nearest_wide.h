@@ -46,7 +46,7 @@ rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts
     std::int32_t node = -1; // the root: its box was tested by the caller
     // The slabs of the children of `node` (for the root, tested here; below, tested ahead).
     TwoSlabs childSlabs{};
-    if (internalCount > 0) childSlabs = twoSlabs(tree.nodePairs[0], wide);
+    if (internalCount > 0) childSlabs = twoSlabs(tree.siblings(0), wide);
     for (;;) {
         const std::int32_t c = rtreeFirstChild(node);
         bool descend = false;
@@ -67,7 +67,7 @@ rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts
                 const std::int32_t g = rtreeFirstChild(c);
                 QuadSlabs grandchildren{};
                 if (g < internalCount) {
-                    grandchildren = quadSlabs(tree.nodePairs + g / 2, wide);
+                    grandchildren = quadSlabs(tree.grandchildren(node), wide);
                     for (int k = 0; k < 4; ++k) {
                         const bool reachable = ((hits >> (k / 2)) & 1) != 0 &&
                                                ((grandchildren.missed >> k) & 1) == 0;

@@ -36,15 +36,20 @@ PairSlabs rtreeElementSlabs(const RTreeView<K>& tree, std::int32_t slot, const R
 template <RTreeElementKind K>
 void rtreePrefetchChildren(const RTreeView<K>& tree, std::int32_t node) {
     const std::int32_t c = rtreeFirstChild(node);
-    const bool leaves = c >= tree.internalCount;
-    const BoxPair* pair =
-        leaves ? tree.elementPairs + (c - tree.internalCount) / 2 : tree.nodePairs + c / 2;
+    if (c < tree.internalCount) {
+        // Two siblings' bounds are spread over their whole quad: its two cache lines.
+        const char* quad = reinterpret_cast<const char*>(tree.nodeQuads + rtreeNodeQuad(c));
+        __builtin_prefetch(quad);
+        __builtin_prefetch(quad + 64);
+        return;
+    }
+    const BoxPair* pair = tree.elementPairs + (c - tree.internalCount) / 2;
     // The pair may straddle two cache lines.
     const auto first = reinterpret_cast<std::uintptr_t>(pair);
     __builtin_prefetch(pair);
     __builtin_prefetch(reinterpret_cast<const void*>(first + sizeof(BoxPair) - 1));
     // And the elements themselves, which rtreePrefetchElements reads.
-    if (leaves) __builtin_prefetch(tree.elements + (c - tree.internalCount));
+    __builtin_prefetch(tree.elements + (c - tree.internalCount));
 }
 
 // An element kind whose elements live elsewhere in memory (owned objects) says how to fetch them.
@@ -82,7 +87,7 @@ bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& cou
             bool hit;
             if ((n & 1) == 0) {
                 double entry[2];
-                const int hits = rayHitsBoxPair(tree.nodePairs[n / 2], ray.origin, ray.direction,
+                const int hits = rayHitsBoxPair(tree.siblings(n), ray.origin, ray.direction,
                                                 ray.inverseDirection, ray.farDistance, entry);
                 hit = (hits & 1) != 0;
                 const std::uint64_t bit = std::uint64_t{1} << depth;
@@ -202,7 +207,7 @@ bool rtreeNearestPairs(const RTreeView<K>& tree, typename K::Ray& copy, typename
             continue;
         }
         PairSlabs slabs;
-        rayPairSlabs(tree.nodePairs[c / 2], copy.origin, copy.direction, copy.inverseDirection,
+        rayPairSlabs(tree.siblings(c), copy.origin, copy.direction, copy.inverseDirection,
                      slabs);
         const int hits = pairHits(slabs, copy.farDistance);
         counts.boxTested(hits & 1);

@@ -3,6 +3,7 @@
 
 #include "spatial/box.h"
 #include "spatial/rtree_element_kind.h"
+#include "spatial/rtree_layout.h"
 
 #include <cstdint>
 
@@ -12,12 +13,19 @@ namespace varnix {
 template <RTreeElementKind K> struct RTreeView {
     const K* kind;
     const typename K::Element* elements;
-    // Sibling boxes side by side (rtree.h): the screening boxes of slots 2i and 2i+1 (see
-    // rtreeElementBox), and the boxes of nodes 2i and 2i+1.
+    // The screening boxes of slots 2i and 2i+1 side by side (see rtreeElementBox).
     const BoxPair* elementPairs;
     std::int32_t elementCount;
-    const BoxPair* nodePairs;
+    // The boxes of the internal nodes, in quads (rtree_layout.h).
+    const BoxQuad* nodeQuads;
     std::int32_t internalCount;
+
+    // The boxes of nodes c and c + 1, c even (two siblings).
+    QuadHalf siblings(std::int32_t c) const {
+        return QuadHalf{nodeQuads + rtreeNodeQuad(c), rtreeNodeLane(c)};
+    }
+    // The boxes of the four grandchildren of node j (-1 for the root), which must exist.
+    const BoxQuad& grandchildren(std::int32_t j) const { return nodeQuads[j + 2]; }
 };
 
 } // namespace varnix
