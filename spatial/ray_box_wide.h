@@ -10,8 +10,8 @@
 
 namespace varnix {
 
-// True when this CPU runs AVX2 (detected once, at start-up). The nearest traversal then runs its
-// four-wide form (rtree_nearest_wide.h); otherwise it tests each pair when it reaches it. Tests
+// True when this CPU runs AVX2 (detected once, at start-up). The traversals then run their
+// four-wide forms (rtree_wide_traversal.h); otherwise they test each pair when they reach it. Tests
 // switch it off to run the other path on the same machine.
 extern bool wideBoxTests;
 

@@ -1,13 +1,15 @@
-// The three traversals of the implicit R-tree: collect and any (stackless walks) and nearest (front
-// to back with a fixed stack). They read a built tree through RTreeView and keep all their state on
-// the calling thread's stack: no allocation, no locking, safe to run concurrently.
+// The three traversals of the implicit R-tree: collect and any (depth-first walks) and nearest
+// (front to back with a fixed stack), each in a pair-by-pair form and, for CPUs with AVX2, a
+// four-wide form (rtree_wide_traversal.h) that visits the same nodes in the same order. They read
+// a built tree through RTreeView and keep all their state on the calling thread's stack: no
+// allocation, no locking, safe to run concurrently.
 #pragma once
 
 #include "spatial/ray_box.h"
 #include "spatial/ray_box_wide.h"
 #include "spatial/rtree_element_kind.h"
 #include "spatial/rtree_layout.h"
-#include "spatial/rtree_nearest_wide.h"
+#include "spatial/rtree_wide_traversal.h"
 #include "spatial/rtree_statistics.h"
 #include "spatial/rtree_view.h"
 
@@ -68,6 +70,23 @@ void rtreePrefetchElements(const RTreeView<K>& tree, std::int32_t slot) {
     }
 }
 
+// The element step of the any and collect walks for the slot pair that starts at `slot`: each
+// existing element screened by its own box, then `step`; true as soon as a step returns true.
+template <RTreeElementKind K, class Counts, class Step>
+bool rtreeWalkLeafPair(const RTreeView<K>& tree, std::int32_t slot, const typename K::Ray& ray,
+                       Counts& counts, Step& step) {
+    rtreePrefetchElements(tree, slot);
+    const int screened = pairHits(rtreeElementSlabs(tree, slot, ray), ray.farDistance);
+    for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
+        const bool hit = (screened >> (s - slot)) & 1;
+        counts.boxTested(hit);
+        if (!hit) continue;
+        counts.elementStep();
+        if (step(tree.elements[s])) return true;
+    }
+    return false;
+}
+
 // Visits, in depth-first order, every element slot pair whose ancestors' boxes all meet the ray
 // (the root's box is the caller's business) and runs `step` on each existing element; stops and
 // returns true as soon as a step returns true. The far distance is never changed.
@@ -108,17 +127,8 @@ bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& cou
             // (Only an empty tree reaches a pair of empty slots: every other one lies under a
             // node whose box is empty, which no ray hits.)
             const std::int32_t slot = n - internalCount;
-            if (slot < tree.elementCount) {
-                rtreePrefetchElements(tree, slot);
-                const int screened = pairHits(rtreeElementSlabs(tree, slot, ray), ray.farDistance);
-                for (std::int32_t s = slot; s < slot + 2 && s < tree.elementCount; ++s) {
-                    const bool hit = (screened >> (s - slot)) & 1;
-                    counts.boxTested(hit);
-                    if (!hit) continue;
-                    counts.elementStep();
-                    if (step(tree.elements[s])) return true;
-                }
-            }
+            if (slot < tree.elementCount && rtreeWalkLeafPair(tree, slot, ray, counts, step))
+                return true;
             n = rtreeParent(n);
             --depth;
             if (n == -1) return false;
@@ -132,28 +142,6 @@ bool rtreeWalk(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& cou
         ++n;
     }
 }
-
-} // namespace detail
-
-// Appends every accepted hit of every element whose ancestors meet the ray to `list`.
-template <RTreeElementKind K, class Counts = NoTraversalCounts>
-void rtreeCollectHits(const RTreeView<K>& tree, typename K::HitList& list,
-                      const typename K::Ray& ray, Counts counts = {}) {
-    detail::rtreeWalk(tree, ray, counts, [&](const typename K::Element& e) {
-        tree.kind->elementCollect(e, list, ray);
-        return false;
-    });
-}
-
-// True at the first element that reports an accepted hit.
-template <RTreeElementKind K, class Counts = NoTraversalCounts>
-bool rtreeAnyHit(const RTreeView<K>& tree, const typename K::Ray& ray, Counts counts = {}) {
-    return detail::rtreeWalk(tree, ray, counts, [&](const typename K::Element& e) {
-        return tree.kind->elementAny(e, ray);
-    });
-}
-
-namespace detail {
 
 // The element step of the nearest traversal for the slot pair that starts at `slot`: each existing
 // element screened by its own box with the far distance of the moment (the first element's hit
@@ -233,19 +221,52 @@ bool rtreeNearestPairs(const RTreeView<K>& tree, typename K::Ray& copy, typename
     return found;
 }
 
+// rtreeWalk in its four-wide form (CPUs with AVX2): the same elements in the same order.
+template <RTreeElementKind K, class Counts, class Step>
+bool rtreeWalkWide(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& counts,
+                   Step&& step) {
+    return rtreeWideTraversal<false>(
+        tree, ray, counts, [&](std::int32_t node) { rtreePrefetchChildren(tree, node); },
+        [&](std::int32_t slot, const typename K::Ray& r) {
+            return rtreeWalkLeafPair(tree, slot, r, counts, step);
+        });
+}
+
 } // namespace detail
+
+// Appends every accepted hit of every element whose ancestors meet the ray to `list`.
+template <RTreeElementKind K, class Counts = NoTraversalCounts>
+void rtreeCollectHits(const RTreeView<K>& tree, typename K::HitList& list,
+                      const typename K::Ray& ray, Counts counts = {}) {
+    const auto step = [&](const typename K::Element& e) {
+        tree.kind->elementCollect(e, list, ray);
+        return false;
+    };
+    if (wideBoxTests)
+        detail::rtreeWalkWide(tree, ray, counts, step);
+    else
+        detail::rtreeWalk(tree, ray, counts, step);
+}
+
+// True at the first element that reports an accepted hit.
+template <RTreeElementKind K, class Counts = NoTraversalCounts>
+bool rtreeAnyHit(const RTreeView<K>& tree, const typename K::Ray& ray, Counts counts = {}) {
+    const auto step = [&](const typename K::Element& e) { return tree.kind->elementAny(e, ray); };
+    return wideBoxTests ? detail::rtreeWalkWide(tree, ray, counts, step)
+                        : detail::rtreeWalk(tree, ray, counts, step);
+}
 
 // Front to back: nodes are popped nearest entry first (on equal entry distances the second child
 // first), and a node whose entry is not below the nearest hit found so far is dropped. Works on a
 // copy of the ray whose far distance shrinks to each accepted hit; the caller's ray is unchanged.
 // Returns true when a hit was found; `hit` then holds the nearest one. With wideBoxTests it runs
-// the four-wide form (rtree_nearest_wide.h), which visits the same nodes in the same order.
+// the four-wide form (rtree_wide_traversal.h), which visits the same nodes in the same order.
 template <RTreeElementKind K, class Counts = NoTraversalCounts>
 bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typename K::Hit& hit,
                      Counts counts = {}) {
     typename K::Ray copy = ray;
     if (!wideBoxTests) return detail::rtreeNearestPairs(tree, copy, hit, counts);
-    return detail::rtreeNearestWide(
+    return detail::rtreeWideTraversal<true>(
         tree, copy, counts, [&](std::int32_t node) { detail::rtreePrefetchChildren(tree, node); },
         [&](std::int32_t slot, typename K::Ray& shortened) {
             return detail::rtreeNearestLeafPair(tree, slot, shortened, hit, counts);

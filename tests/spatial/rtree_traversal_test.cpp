@@ -157,10 +157,11 @@ TEST(RTreeTraversalTest, EveryTraversalAgreesWithTestingEveryElement) {
     }
 }
 
-// The four-wide form of the nearest traversal (CPUs with AVX2) must ask the same elements in the
-// same order as the pair-by-pair form, whether hits shorten the ray (nodes dropped on the way) or
-// every element is rejected (nothing dropped).
-TEST(RTreeNearestTest, BothFormsVisitTheSameElementsInTheSameOrder) {
+// The four-wide forms of the traversals (CPUs with AVX2) must ask the same elements in the same
+// order as the pair-by-pair forms: the nearest traversal whether hits shorten the ray (nodes
+// dropped on the way) or every element is rejected (nothing dropped), the collect and any walks
+// in their depth-first order (any stops at the same element).
+TEST(RTreeTraversalTest, WideFormsVisitTheSameElementsInTheSameOrder) {
     if (!wideBoxTests) GTEST_SKIP() << "this CPU has no AVX2";
     std::mt19937 rng(20270102);
     for (int n : {3, 5, 64, 777, 4000}) {
@@ -170,21 +171,34 @@ TEST(RTreeNearestTest, BothFormsVisitTheSameElementsInTheSameOrder) {
             RTree<BoxKind> tree(std::vector<BoxElement>(elements), BoxKind{&log, rejectAll});
             for (int r = 0; r < 200; ++r) {
                 const test::TestRay ray = randomRay(rng);
-                std::vector<int> logs[2];
-                BoxHit hits[2];
-                bool found[2];
+                struct Run {
+                    std::vector<int> nearestLog, anyLog, collectLog, collected;
+                    BoxHit hit;
+                    bool found = false, any = false;
+                } runs[2];
                 for (int wide = 0; wide < 2; ++wide) {
                     wideBoxTests = wide != 0;
+                    Run& run = runs[wide];
                     log.clear();
-                    found[wide] = tree.nearestHit(ray, hits[wide]);
-                    logs[wide] = log;
+                    run.found = tree.nearestHit(ray, run.hit);
+                    run.nearestLog = log;
+                    log.clear();
+                    run.any = tree.anyHit(ray);
+                    run.anyLog = log;
+                    log.clear();
+                    tree.collectHits(run.collected, ray);
+                    run.collectLog = log;
                 }
                 wideBoxTests = true;
-                ASSERT_EQ(logs[1], logs[0]) << "n " << n << " ray " << r;
-                ASSERT_EQ(found[1], found[0]);
-                if (found[0]) {
-                    EXPECT_EQ(hits[1].id, hits[0].id);
-                    EXPECT_EQ(hits[1].distance, hits[0].distance);
+                ASSERT_EQ(runs[1].nearestLog, runs[0].nearestLog) << "n " << n << " ray " << r;
+                ASSERT_EQ(runs[1].anyLog, runs[0].anyLog) << "n " << n << " ray " << r;
+                ASSERT_EQ(runs[1].collectLog, runs[0].collectLog) << "n " << n << " ray " << r;
+                ASSERT_EQ(runs[1].collected, runs[0].collected);
+                ASSERT_EQ(runs[1].any, runs[0].any);
+                ASSERT_EQ(runs[1].found, runs[0].found);
+                if (runs[0].found) {
+                    EXPECT_EQ(runs[1].hit.id, runs[0].hit.id);
+                    EXPECT_EQ(runs[1].hit.distance, runs[0].hit.distance);
                 }
             }
         }

@@ -1,5 +1,5 @@
-// The front-to-back traversal in its four-wide form, for CPUs with AVX2: the same visiting order,
-// tie-breaking and answers as the pair-by-pair form in rtree_traversal.h, with less work per node.
+// The traversals in their four-wide form, for CPUs with AVX2: the same visiting order, tie-breaking
+// and answers as the pair-by-pair forms in rtree_traversal.h, with less work per node.
 #pragma once
 
 #include "spatial/ray_box_wide.h"
@@ -13,28 +13,32 @@
 namespace varnix {
 namespace detail {
 
-// Nodes are visited exactly as the pair-by-pair traversal visits them (pop the top entry, drop it
-// unless its entry is below the far distance, test its children, push those hit with the nearer
-// one on top), with two changes of means, not of order:
-//  - The nearer child is entered at once instead of being pushed and popped again: nothing can
-//    change the far distance in between, so the check it gets is the one a pop would give.
+// Ordered (the nearest traversal): nodes are visited exactly as the pair-by-pair traversal visits
+// them (pop the top entry, drop it unless its entry is below the far distance, test its children,
+// push those hit with the nearer one on top). Unordered (the any and collect walks): depth first,
+// the first child before the second, every node whose box is hit, as the stackless walk visits
+// them; the far distance does not change. Two changes of means, not of order:
+//  - The child visited next is entered at once instead of being pushed and popped again: nothing
+//    can change the far distance in between, so the check it gets is the one a pop would give.
 //  - Boxes are tested a level ahead: a node tests its four grandchildren in one register when it
 //    tests its children and hands each child its half. When a child is reached, its children's
 //    hits are the far check of that moment on those slabs, which is exactly the test it would
 //    run then; and the slabs are ready without waiting for memory and arithmetic.
+// `ray` is the traversal's own copy when Ordered (leaf steps shorten it), the caller's otherwise.
 // `leafStep(slot, ray)` runs the elements of the slot pair that starts at `slot` (screening
-// included) and returns whether one of them shortened the ray; `prefetchChildren(node)` asks the
-// cache for what a node reached later will read.
-template <RTreeElementKind K, class Counts, class Prefetch, class LeafStep>
-__attribute__((target("avx2"))) bool
-rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts,
-                 Prefetch&& prefetchChildren, LeafStep&& leafStep) {
+// included); its true means "found, go on" when Ordered and "stop, answer true" when not.
+// `prefetchChildren(node)` asks the cache for what a node reached later will read.
+template <bool Ordered, RTreeElementKind K, class Ray, class Counts, class Prefetch,
+          class LeafStep>
+__attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree, Ray& ray,
+                                                        Counts& counts, Prefetch&& prefetchChildren,
+                                                        LeafStep&& leafStep) {
     struct Entry {
         std::int32_t node;
         float entry;
     };
     const std::int32_t internalCount = tree.internalCount;
-    const WideSlabRay wide = wideSlabRay(copy.origin, copy.direction, copy.inverseDirection);
+    const WideSlabRay wide = wideSlabRay(ray.origin, ray.direction, ray.inverseDirection);
 
     // The sibling left behind on each level of the descent, with its children's slabs.
     constexpr int slots = rtreeNearestStackCapacity + 1;
@@ -51,17 +55,21 @@ rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts
         const std::int32_t c = rtreeFirstChild(node);
         bool descend = false;
         if (c < internalCount) {
-            const int hits = twoHits(childSlabs, copy.farDistance);
+            const int hits = twoHits(childSlabs, ray.farDistance);
             counts.boxTested(hits & 1);
             counts.boxTested((hits >> 1) & 1);
             if (hits != 0) {
-                alignas(16) double entries[2];
-                _mm_store_pd(entries, childSlabs.entry);
-                const float entry0 = static_cast<float>(entries[0]);
-                const float entry1 = static_cast<float>(entries[1]);
-                // The nearer child is entered; on equal entries the second child. The other one
-                // waits on the stack when it is hit too.
-                const int next = hits == 3 ? (entry0 < entry1 ? 0 : 1) : (hits == 1 ? 0 : 1);
+                float entry0 = 0.0f, entry1 = 0.0f;
+                int next = hits == 2 ? 1 : 0;
+                if constexpr (Ordered) {
+                    alignas(16) double entries[2];
+                    _mm_store_pd(entries, childSlabs.entry);
+                    entry0 = static_cast<float>(entries[0]);
+                    entry1 = static_cast<float>(entries[1]);
+                    // The nearer child is entered; on equal entries the second child.
+                    if (hits == 3) next = entry0 < entry1 ? 0 : 1;
+                }
+                // The other one waits on the stack when it is hit too.
                 const int other = 1 - next;
                 // Nodes c and c + 1 have children of their own: test the four of them now.
                 const std::int32_t g = rtreeFirstChild(c);
@@ -87,19 +95,23 @@ rtreeNearestWide(const RTreeView<K>& tree, typename K::Ray& copy, Counts& counts
                 counts.stackDepth(size + 1); // as if the child entered were on top
                 node = c + next;
                 childSlabs = halfOf(grandchildren, next);
-                descend = (next ? entry1 : entry0) < copy.farDistance;
+                descend = !Ordered || (next ? entry1 : entry0) < ray.farDistance;
             }
         } else {
             const std::int32_t slot = c - internalCount;
             // (Only the root of an empty tree has no element below it.)
-            if (slot < tree.elementCount && leafStep(slot, copy)) found = true;
+            if (slot < tree.elementCount && leafStep(slot, ray)) {
+                if (!Ordered) return true;
+                found = true;
+            }
         }
         if (descend) continue;
-        // Pop the nearest waiting sibling whose entry is still below the far distance.
+        // Pop the waiting sibling (when ordered, the nearest one whose entry is still below the
+        // far distance).
         for (;;) {
             if (size == 0) return found;
             --size;
-            if (stack[size].entry < copy.farDistance) break;
+            if (!Ordered || stack[size].entry < ray.farDistance) break;
         }
         node = stack[size].node;
         childSlabs = ahead[size];
