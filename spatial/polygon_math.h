@@ -92,10 +92,11 @@ inline bool insideCrossing(int count, const U& u, const V& v, float hu, float hv
     for (int i = 0; i < count; ++i) {
         const float cu = u(i), cv = v(i);
         const bool now = cv > hv;
-        if (now != above) {
-            if ((cv - pv < 0.0f) == ((cu - pu) * (hv - pv) < (hu - pu) * (cv - pv)))
-                inside = !inside;
-        }
+        // Whether an edge crosses is close to a coin toss for the polygons a ray reaches, so the
+        // side test runs for every edge and only its answer depends on the crossing (the test has
+        // no effect of its own; a branch here mostly mispredicts).
+        const bool left = (cv - pv < 0.0f) == ((cu - pu) * (hv - pv) < (hu - pu) * (cv - pv));
+        inside ^= (now != above) & left;
         pu = cu, pv = cv, above = now;
     }
     return inside;
