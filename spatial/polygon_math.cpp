@@ -4,21 +4,47 @@ namespace varnix {
 
 namespace {
 
-// Corners of one polygon projected on a plane, on the stack for the usual sizes.
-class ProjectedCorners {
+// Floats of one polygon on the stack for the usual corner counts.
+class CornerFloats {
 public:
-    explicit ProjectedCorners(int count) {
-        if (count > inlineCount) heap_.reset(new float[2 * static_cast<std::size_t>(count)]);
+    explicit CornerFloats(std::size_t count) {
+        if (count > inlineCount) heap_.reset(new float[count]);
         data_ = heap_ ? heap_.get() : inline_;
     }
     float* data() { return data_; }
 
 private:
-    static constexpr int inlineCount = 16;
-    float inline_[2 * inlineCount];
+    static constexpr std::size_t inlineCount = 48;
+    float inline_[inlineCount];
     std::unique_ptr<float[]> heap_;
     float* data_;
 };
+
+// The crossing test of a non-planar polygon: the corners projected on the plane through the
+// origin across the ray, against the point (0, 0). Kept out of line so that the planar test, the
+// usual one, needs no room for the projection.
+[[gnu::noinline]] bool insideAcrossRay(int count, const float* xyz, const double origin[3],
+                                       const double direction[3]) {
+    // The basis leans on +y. A ray along the y axis (either way) takes U = +x, which keeps the
+    // basis from collapsing.
+    double U[3] = {direction[2], 0.0, -direction[0]}; // (0, 1, 0) x D
+    if (U[0] == 0.0 && U[2] == 0.0) U[0] = 1.0, U[1] = 0.0, U[2] = 0.0;
+    normalizeOrUp(U);
+    double V[3] = {U[1] * direction[2] - U[2] * direction[1],
+                   U[2] * direction[0] - U[0] * direction[2],
+                   U[0] * direction[1] - U[1] * direction[0]};
+    normalizeOrUp(V);
+    CornerFloats corners(2 * static_cast<std::size_t>(count));
+    float* uv = corners.data();
+    for (int i = 0; i < count; ++i) {
+        const float* q = xyz + 3 * i;
+        const double d[3] = {q[0] - origin[0], q[1] - origin[1], q[2] - origin[2]};
+        uv[2 * i] = static_cast<float>(d[0] * U[0] + d[1] * U[1] + d[2] * U[2]);
+        uv[2 * i + 1] = static_cast<float>(d[0] * V[0] + d[1] * V[1] + d[2] * V[2]);
+    }
+    return insideCrossing(
+        count, [&](int i) { return uv[2 * i]; }, [&](int i) { return uv[2 * i + 1]; }, 0.0f, 0.0f);
+}
 
 } // namespace
 
@@ -42,23 +68,13 @@ bool isPlanar(const PolygonRecord& p, const float n[3]) {
     return std::sqrt(sum / static_cast<float>(count)) < 1e-5f;
 }
 
-int polygonTest(const PolygonRecord& p, int tag, const double origin[3], const double direction[3],
-                double farDistance, bool cull, double& t) {
-    const int count = p.vertexCount;
-    if (count < 3) return polygonMiss;
-
-    // Plane through P0, P1 and Plast; the same orientation as the face normal.
-    const float* p0 = cornerPosition(p, 0);
-    const float* p1 = cornerPosition(p, 1);
-    const float* pl = cornerPosition(p, count - 1);
-    const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const float e2[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
-    const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                        e1[0] * e2[1] - e1[1] * e2[0]};
+int polygonTestCorners(int count, const float* xyz, const float n[3], int tag,
+                       const double origin[3], const double direction[3], double farDistance,
+                       bool cull, double& t) {
     const double denom = n[0] * direction[0] + n[1] * direction[1] + n[2] * direction[2];
     if (denom == 0.0 || (cull && denom > 0.0)) return polygonMiss;
     const double hitT =
-        ((p0[0] - origin[0]) * n[0] + (p0[1] - origin[1]) * n[1] + (p0[2] - origin[2]) * n[2]) /
+        ((xyz[0] - origin[0]) * n[0] + (xyz[1] - origin[1]) * n[1] + (xyz[2] - origin[2]) * n[2]) /
         denom;
     if (!(hitT >= 0.0 && hitT <= farDistance)) return polygonMiss;
 
@@ -68,33 +84,28 @@ int polygonTest(const PolygonRecord& p, int tag, const double origin[3], const d
         const auto hu = static_cast<float>(origin[u] + hitT * direction[u]);
         const auto hv = static_cast<float>(origin[v] + hitT * direction[v]);
         inside = insideCrossing(
-            count, [&](int i) { return cornerPosition(p, i)[u]; },
-            [&](int i) { return cornerPosition(p, i)[v]; }, hu, hv);
+            count, [&](int i) { return xyz[3 * i + u]; }, [&](int i) { return xyz[3 * i + v]; }, hu,
+            hv);
     } else {
-        // Project on the plane through the origin across the ray; the basis leans on +y. A ray
-        // along the y axis (either way) takes U = +x, which keeps the basis from collapsing.
-        double U[3] = {direction[2], 0.0, -direction[0]}; // (0, 1, 0) x D
-        if (U[0] == 0.0 && U[2] == 0.0) U[0] = 1.0, U[1] = 0.0, U[2] = 0.0;
-        normalizeOrUp(U);
-        double V[3] = {U[1] * direction[2] - U[2] * direction[1],
-                       U[2] * direction[0] - U[0] * direction[2],
-                       U[0] * direction[1] - U[1] * direction[0]};
-        normalizeOrUp(V);
-        ProjectedCorners corners(count);
-        float* uv = corners.data();
-        for (int i = 0; i < count; ++i) {
-            const float* q = cornerPosition(p, i);
-            const double d[3] = {q[0] - origin[0], q[1] - origin[1], q[2] - origin[2]};
-            uv[2 * i] = static_cast<float>(d[0] * U[0] + d[1] * U[1] + d[2] * U[2]);
-            uv[2 * i + 1] = static_cast<float>(d[0] * V[0] + d[1] * V[1] + d[2] * V[2]);
-        }
-        inside = insideCrossing(
-            count, [&](int i) { return uv[2 * i]; }, [&](int i) { return uv[2 * i + 1]; }, 0.0f,
-            0.0f);
+        inside = insideAcrossRay(count, xyz, origin, direction);
     }
     if (!inside) return polygonMiss;
     t = hitT;
     return denom < 0.0 ? polygonFront : polygonBack;
+}
+
+int polygonTest(const PolygonRecord& p, int tag, const double origin[3], const double direction[3],
+                double farDistance, bool cull, double& t) {
+    const int count = p.vertexCount;
+    if (count < 3) return polygonMiss;
+    CornerFloats corners(3 * static_cast<std::size_t>(count));
+    float* xyz = corners.data();
+    for (int i = 0; i < count; ++i)
+        for (int a = 0; a < 3; ++a)
+            xyz[3 * i + a] = cornerPosition(p, i)[a];
+    float n[3];
+    planeNormal(xyz, xyz + 3, xyz + 3 * (count - 1), n);
+    return polygonTestCorners(count, xyz, n, tag, origin, direction, farDistance, cull, t);
 }
 
 } // namespace varnix

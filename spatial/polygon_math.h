@@ -1,6 +1,6 @@
 // Polygon maths of the object geometry: face normals, the projection-axis and planarity tag, the
 // 2D crossing test and the ray/polygon test. Pure maths over float corner positions; no host
-// header, no allocation for planar polygons.
+// header. The test over corners side by side allocates nothing for planar polygons.
 #pragma once
 
 #include "spatial/object_records.h"
@@ -92,18 +92,37 @@ inline bool insideCrossing(int count, const U& u, const V& v, float hu, float hv
     for (int i = 0; i < count; ++i) {
         const float cu = u(i), cv = v(i);
         const bool now = cv > hv;
-        if (now != above) {
-            if ((cv - pv < 0.0f) == ((cu - pu) * (hv - pv) < (hu - pu) * (cv - pv)))
-                inside = !inside;
-        }
+        // Whether an edge crosses is close to a coin toss for the polygons a ray reaches, so the
+        // side test runs for every edge and only its answer depends on the crossing (the test has
+        // no effect of its own; a branch here mostly mispredicts).
+        const bool left = (cv - pv < 0.0f) == ((cu - pu) * (hv - pv) < (hu - pu) * (cv - pv));
+        inside ^= (now != above) & left;
         pu = cu, pv = cv, above = now;
     }
     return inside;
 }
 
+// The plane normal the ray/polygon test uses, from corners P0, P1 and Plast: (P1 - P0) x (Plast -
+// P0) in float, not normalised (the orientation of the face normal).
+inline void planeNormal(const float* p0, const float* p1, const float* pl, float n[3]) {
+    const float e1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float e2[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
+    n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+}
+
+// The ray/polygon test over corners stored side by side: `count` >= 3 corner positions at `xyz`
+// (x, y, z each) and `n`, their planeNormal. Other inputs and the result as for polygonTest,
+// which runs this same arithmetic.
+int polygonTestCorners(int count, const float* xyz, const float n[3], int tag,
+                       const double origin[3], const double direction[3], double farDistance,
+                       bool cull, double& t);
+
 // Ray/polygon test. Inputs: the polygon with its tag, origin O, unit direction D, far distance F
 // and whether back sides are culled. Returns polygonMiss, polygonFront or polygonBack and sets `t`
-// (0 <= t <= F) on a hit. Rays parallel to the plane never hit.
+// (0 <= t <= F) on a hit. Rays parallel to the plane never hit. Copies the corners first (to the
+// heap beyond 16 of them); a polygon tree tests its copies in place (polygonTestCorners).
 int polygonTest(const PolygonRecord& p, int tag, const double origin[3], const double direction[3],
                 double farDistance, bool cull, double& t);
 

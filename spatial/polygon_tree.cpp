@@ -42,9 +42,11 @@ bool PolygonElementKind::step(const Element& e, const PolygonRay& ray,
 }
 
 int PolygonElementKind::test(const Element& e, const PolygonRay& ray, double& t) const {
-    const PolygonRecord& p = *e.record();
-    const bool cull = ray.query->checkSidedness && !p.doubleSided;
-    return polygonTest(p, e.tag(), ray.origin, ray.direction, ray.farDistance, cull, t);
+    const SlotPolygonCorners::Slot s = corners->slot(e);
+    if (s.count < 3) return polygonMiss;
+    const bool cull = ray.query->checkSidedness && !s.doubleSided;
+    return polygonTestCorners(s.count, s.corners(), s.normal(), e.tag(), ray.origin, ray.direction,
+                              ray.farDistance, cull, t);
 }
 
 namespace {
@@ -150,7 +152,9 @@ void PolygonElementKind::elementCollect(const Element& e, HitList& list,
 }
 
 PolygonTree::PolygonTree(std::vector<ObjectCompactPolygon>&& polygons, const ObjectHostInfo& host)
-    : tree_(std::move(polygons), PolygonElementKind{&host}) {
+    : corners_(std::make_unique<SlotPolygonCorners>()),
+      tree_(std::move(polygons), PolygonElementKind{&host, corners_.get()}) {
+    corners_->build(tree_.elements());
     box = tree_.rootBox();
 }
 

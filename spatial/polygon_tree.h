@@ -7,7 +7,9 @@
 #include "spatial/object_compact_polygon.h"
 #include "spatial/rtree.h"
 #include "spatial/rtree_object_intersect.h"
+#include "spatial/slot_polygon_corners.h"
 
+#include <memory>
 #include <vector>
 
 namespace varnix {
@@ -33,7 +35,9 @@ struct PolygonRay {
 
 // Element kind of a PolygonTree. Rays come prepared by ObjectQuery (searchObject, clipMap and
 // currentPath.object set). Hits are RTreeObjectIntersect; a hit of another type only gets its
-// distance. `host` answers the shadow filter and must outlive the tree.
+// distance. `host` answers the shadow filter and must outlive the tree. The polygon tests read
+// `corners`, which must hold the tree's elements (SlotPolygonCorners::build) before the first
+// query; key and box, which the build calls, read the records.
 struct PolygonElementKind {
     using Element = ObjectCompactPolygon;
     using Ray = PolygonRay;
@@ -41,6 +45,7 @@ struct PolygonElementKind {
     using HitList = varnix::HitList;
 
     const ObjectHostInfo* host = nullptr;
+    const SlotPolygonCorners* corners = nullptr;
 
     // The first corner's coordinate along `axis`.
     float key(const Element& e, int axis) const;
@@ -87,6 +92,8 @@ public:
     const PolygonRTree& tree() const { return tree_; }
 
 private:
+    // Filled once the tree has arranged its elements; the tree's kind points at it.
+    std::unique_ptr<SlotPolygonCorners> corners_;
     PolygonRTree tree_;
 };
 
