@@ -225,8 +225,10 @@ bool rtreeNearestPairs(const RTreeView<K>& tree, typename K::Ray& copy, typename
 template <RTreeElementKind K, class Counts, class Step>
 bool rtreeWalkWide(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& counts,
                    Step&& step) {
+    // No prefetching: a walk may stop at its first element, and the subtrees it would fetch ahead
+    // are then never read (any-hit rays at a million instances ran slower with it).
     return rtreeWideTraversal<false>(
-        tree, ray, counts, [&](std::int32_t node) { rtreePrefetchChildren(tree, node); },
+        tree, ray, counts, [](std::int32_t) {},
         [&](std::int32_t slot, const typename K::Ray& r) {
             return rtreeWalkLeafPair(tree, slot, r, counts, step);
         });
