@@ -22,6 +22,8 @@ struct WideSlabRay {
     __m256d origin[3];
     __m256d inverse[3];
     bool flat[3];
+    bool anyFlat; // one of flat[]: rays along a coordinate plane are rare, and the tests of all
+                  // other rays leave the per-axis check out (MayBeFlat false)
 };
 
 // PairSlabs of four boxes, lane k for box k: the entry and the nearest exit over the three axes,
@@ -48,6 +50,7 @@ __attribute__((target("avx2"))) inline WideSlabRay wideSlabRay(const double orig
         w.inverse[a] = _mm256_set1_pd(inverseDirection[a]);
         w.flat[a] = direction[a] == 0.0;
     }
+    w.anyFlat = w.flat[0] || w.flat[1] || w.flat[2];
     return w;
 }
 
@@ -62,7 +65,9 @@ __attribute__((target("avx2"))) inline __m128d loadTwoBounds(const float two[2])
 // rayPairSlabs of the four boxes of a quad, one per lane, in one 256-bit register: lane by lane
 // the operations of rayPairSlabs with the same operand order (which decides what min and max do
 // with NaN), so the slabs are bit for bit those of two pair tests. No fused multiply-add: the
-// target adds AVX2 only, and contraction is off for the whole build. AVX2 CPUs only.
+// target adds AVX2 only, and contraction is off for the whole build. AVX2 CPUs only. With
+// MayBeFlat false, `ray` must have no flat axis.
+template <bool MayBeFlat = true>
 __attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxQuad& quad,
                                                            const WideSlabRay& ray) {
     __m256d tmin = _mm256_setzero_pd();
@@ -74,7 +79,7 @@ __attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxQuad& quad,
         // An empty box (min.x > max.x) is never hit.
         if (a == 0) outside = _mm256_cmp_pd(lo, hi, _CMP_GT_OS);
         const __m256d o = ray.origin[a];
-        if (ray.flat[a]) {
+        if (MayBeFlat && ray.flat[a]) {
             outside = _mm256_or_pd(outside, _mm256_or_pd(_mm256_cmp_pd(o, lo, _CMP_LT_OS),
                                                          _mm256_cmp_pd(hi, o, _CMP_LT_OS)));
             continue;
@@ -91,8 +96,9 @@ __attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxQuad& quad,
         _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_cmp_pd(tmin, tmax, _CMP_GT_OS)))};
 }
 
-// rayPairSlabs of one pair (a BoxPair or a QuadHalf), in the same instruction set.
-template <class Pair>
+// rayPairSlabs of one pair (a BoxPair or a QuadHalf), in the same instruction set; MayBeFlat as
+// for quadSlabs.
+template <bool MayBeFlat = true, class Pair>
 __attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const Pair& pair,
                                                          const WideSlabRay& ray) {
     __m128d tmin = _mm_setzero_pd();
@@ -103,7 +109,7 @@ __attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const Pair& pair,
         const __m128d lo = detail::loadTwoBounds(pair.low(a));
         const __m128d hi = detail::loadTwoBounds(pair.high(a));
         const __m128d o = _mm256_castpd256_pd128(ray.origin[a]);
-        if (ray.flat[a]) {
+        if (MayBeFlat && ray.flat[a]) {
             outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmplt_pd(o, lo), _mm_cmplt_pd(hi, o)));
             continue;
         }

@@ -28,17 +28,16 @@ namespace detail {
 // `leafStep(slot, ray)` runs the elements of the slot pair that starts at `slot` (screening
 // included); its true means "found, go on" when Ordered and "stop, answer true" when not.
 // `prefetchChildren(node)` asks the cache for what a node reached later will read.
-template <bool Ordered, RTreeElementKind K, class Ray, class Counts, class Prefetch,
-          class LeafStep>
-__attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree, Ray& ray,
-                                                        Counts& counts, Prefetch&& prefetchChildren,
-                                                        LeafStep&& leafStep) {
+template <bool Ordered, bool MayBeFlat, RTreeElementKind K, class Ray, class Counts,
+          class Prefetch, class LeafStep>
+__attribute__((target("avx2"))) bool
+rtreeWideTraversalOf(const RTreeView<K>& tree, const WideSlabRay& wide, Ray& ray, Counts& counts,
+                     Prefetch& prefetchChildren, LeafStep& leafStep) {
     struct Entry {
         std::int32_t node;
         float entry;
     };
     const std::int32_t internalCount = tree.internalCount;
-    const WideSlabRay wide = wideSlabRay(ray.origin, ray.direction, ray.inverseDirection);
 
     // The sibling left behind on each level of the descent, with its children's slabs.
     constexpr int slots = rtreeNearestStackCapacity + 1;
@@ -50,7 +49,7 @@ __attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree
     std::int32_t node = -1; // the root: its box was tested by the caller
     // The slabs of the children of `node` (for the root, tested here; below, tested ahead).
     TwoSlabs childSlabs{};
-    if (internalCount > 0) childSlabs = twoSlabs(tree.siblings(0), wide);
+    if (internalCount > 0) childSlabs = twoSlabs<MayBeFlat>(tree.siblings(0), wide);
     for (;;) {
         const std::int32_t c = rtreeFirstChild(node);
         bool descend = false;
@@ -75,7 +74,7 @@ __attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree
                 const std::int32_t g = rtreeFirstChild(c);
                 QuadSlabs grandchildren{};
                 if (g < internalCount) {
-                    grandchildren = quadSlabs(tree.grandchildren(node), wide);
+                    grandchildren = quadSlabs<MayBeFlat>(tree.grandchildren(node), wide);
                     for (int k = 0; k < 4; ++k) {
                         const bool reachable = ((hits >> (k / 2)) & 1) != 0 &&
                                                ((grandchildren.missed >> k) & 1) == 0;
@@ -116,6 +115,19 @@ __attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree
         node = stack[size].node;
         childSlabs = ahead[size];
     }
+}
+
+template <bool Ordered, RTreeElementKind K, class Ray, class Counts, class Prefetch,
+          class LeafStep>
+__attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree, Ray& ray,
+                                                        Counts& counts, Prefetch&& prefetchChildren,
+                                                        LeafStep&& leafStep) {
+    const WideSlabRay wide = wideSlabRay(ray.origin, ray.direction, ray.inverseDirection);
+    if (wide.anyFlat)
+        return rtreeWideTraversalOf<Ordered, true>(tree, wide, ray, counts, prefetchChildren,
+                                                   leafStep);
+    return rtreeWideTraversalOf<Ordered, false>(tree, wide, ray, counts, prefetchChildren,
+                                                leafStep);
 }
 
 } // namespace detail
