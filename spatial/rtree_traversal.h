@@ -33,8 +33,8 @@ PairSlabs rtreeElementSlabs(const RTreeView<K>& tree, std::int32_t slot, const R
     return slabs;
 }
 
-// Asks the cache for what a node pushed on the nearest traversal's stack will read when it is
-// popped: its children's boxes, or its element slots' boxes. Only a hint; never faults.
+// Asks the cache for what a node pushed on the pair-by-pair nearest traversal's stack will read
+// when it is popped: its children's boxes, or its element slots' boxes. Only a hint; never faults.
 template <RTreeElementKind K>
 void rtreePrefetchChildren(const RTreeView<K>& tree, std::int32_t node) {
     const std::int32_t c = rtreeFirstChild(node);
@@ -225,13 +225,10 @@ bool rtreeNearestPairs(const RTreeView<K>& tree, typename K::Ray& copy, typename
 template <RTreeElementKind K, class Counts, class Step>
 bool rtreeWalkWide(const RTreeView<K>& tree, const typename K::Ray& ray, Counts& counts,
                    Step&& step) {
-    // No prefetching: a walk may stop at its first element, and the subtrees it would fetch ahead
-    // are then never read (any-hit rays at a million instances ran slower with it).
-    return rtreeWideTraversal<false>(
-        tree, ray, counts, [](std::int32_t) {},
-        [&](std::int32_t slot, const typename K::Ray& r) {
-            return rtreeWalkLeafPair(tree, slot, r, counts, step);
-        });
+    return rtreeWideTraversal<false>(tree, ray, counts,
+                                     [&](std::int32_t slot, const typename K::Ray& r) {
+                                         return rtreeWalkLeafPair(tree, slot, r, counts, step);
+                                     });
 }
 
 } // namespace detail
@@ -268,11 +265,11 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
                      Counts counts = {}) {
     typename K::Ray copy = ray;
     if (!wideBoxTests) return detail::rtreeNearestPairs(tree, copy, hit, counts);
-    return detail::rtreeWideTraversal<true>(
-        tree, copy, counts, [&](std::int32_t node) { detail::rtreePrefetchChildren(tree, node); },
-        [&](std::int32_t slot, typename K::Ray& shortened) {
-            return detail::rtreeNearestLeafPair(tree, slot, shortened, hit, counts);
-        });
+    return detail::rtreeWideTraversal<true>(tree, copy, counts,
+                                            [&](std::int32_t slot, typename K::Ray& shortened) {
+                                                return detail::rtreeNearestLeafPair(
+                                                    tree, slot, shortened, hit, counts);
+                                            });
 }
 
 } // namespace varnix

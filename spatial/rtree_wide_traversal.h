@@ -27,12 +27,13 @@ namespace detail {
 // `ray` is the traversal's own copy when Ordered (leaf steps shorten it), the caller's otherwise.
 // `leafStep(slot, ray)` runs the elements of the slot pair that starts at `slot` (screening
 // included); its true means "found, go on" when Ordered and "stop, answer true" when not.
-// `prefetchChildren(node)` asks the cache for what a node reached later will read.
+// Nothing is fetched ahead: the boxes tested a level ahead are read early enough, and hints for
+// the levels below measured neither faster nor slower at any tree size.
 template <bool Ordered, bool MayBeFlat, RTreeElementKind K, class Ray, class Counts,
-          class Prefetch, class LeafStep>
-__attribute__((target("avx2"))) bool
-rtreeWideTraversalOf(const RTreeView<K>& tree, const WideSlabRay& wide, Ray& ray, Counts& counts,
-                     Prefetch& prefetchChildren, LeafStep& leafStep) {
+          class LeafStep>
+__attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tree,
+                                                          const WideSlabRay& wide, Ray& ray,
+                                                          Counts& counts, LeafStep& leafStep) {
     struct Entry {
         std::int32_t node;
         float entry;
@@ -73,17 +74,8 @@ rtreeWideTraversalOf(const RTreeView<K>& tree, const WideSlabRay& wide, Ray& ray
                 // Nodes c and c + 1 have children of their own: test the four of them now.
                 const std::int32_t g = rtreeFirstChild(c);
                 QuadSlabs grandchildren{};
-                if (g < internalCount) {
+                if (g < internalCount)
                     grandchildren = quadSlabs<MayBeFlat>(tree.grandchildren(node), wide);
-                    for (int k = 0; k < 4; ++k) {
-                        const bool reachable = ((hits >> (k / 2)) & 1) != 0 &&
-                                               ((grandchildren.missed >> k) & 1) == 0;
-                        if (reachable) prefetchChildren(g + k);
-                    }
-                } else {
-                    if (hits & 1) prefetchChildren(c);
-                    if (hits & 2) prefetchChildren(c + 1);
-                }
                 if (hits == 3) {
                     // Cannot fail: one entry per level, and rtree_layout.h bounds the depth.
                     assert(size < slots);
@@ -117,17 +109,12 @@ rtreeWideTraversalOf(const RTreeView<K>& tree, const WideSlabRay& wide, Ray& ray
     }
 }
 
-template <bool Ordered, RTreeElementKind K, class Ray, class Counts, class Prefetch,
-          class LeafStep>
+template <bool Ordered, RTreeElementKind K, class Ray, class Counts, class LeafStep>
 __attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree, Ray& ray,
-                                                        Counts& counts, Prefetch&& prefetchChildren,
-                                                        LeafStep&& leafStep) {
+                                                        Counts& counts, LeafStep&& leafStep) {
     const WideSlabRay wide = wideSlabRay(ray.origin, ray.direction, ray.inverseDirection);
-    if (wide.anyFlat)
-        return rtreeWideTraversalOf<Ordered, true>(tree, wide, ray, counts, prefetchChildren,
-                                                   leafStep);
-    return rtreeWideTraversalOf<Ordered, false>(tree, wide, ray, counts, prefetchChildren,
-                                                leafStep);
+    if (wide.anyFlat) return rtreeWideTraversalOf<Ordered, true>(tree, wide, ray, counts, leafStep);
+    return rtreeWideTraversalOf<Ordered, false>(tree, wide, ray, counts, leafStep);
 }
 
 } // namespace detail
