@@ -30,8 +30,13 @@ public:
     // Throws PluginException "HardStack Full!" when `capacity` items are held already; the stack
     // is then unchanged.
     void push(const Item& value) {
-        if (top_ + 1 >= capacity) throw PluginException("HardStack Full!");
+        requireRoom();
         items_[++top_] = value;
+    }
+    // Throws what push would throw: PluginException "HardStack Full!" when `capacity` items are
+    // held. Lets a caller that pushes onto a copy later fail at the moment the push is due.
+    void requireRoom() const {
+        if (top_ + 1 >= capacity) throw PluginException("HardStack Full!");
     }
     // Removes the top item; the stack must not be empty.
     void pop() { --top_; }

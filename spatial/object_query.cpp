@@ -1,12 +1,16 @@
 #include "spatial/object_query.h"
 
+#include "spatial/polygon_tree.h"
+#include "spatial/render_instance.h"
+
 #include <utility>
 
 namespace varnix {
 
 ObjectQuery::ObjectQuery(std::unique_ptr<Intersectable> polygons, const ObjectGeometry* geometry,
                          LWItemID item, const ObjectHostInfo& host)
-    : polygons_(std::move(polygons)), geometry_(geometry), item_(item), host_(host) {
+    : polygons_(std::move(polygons)), tree_(dynamic_cast<const PolygonTree*>(polygons_.get())),
+      geometry_(geometry), item_(item), host_(host) {
     box = polygons_->box;
 }
 
@@ -18,33 +22,113 @@ bool ObjectQuery::prepareRay(RayQuery& ray) const {
     return !selfHit(ray.sourcePath, ray.currentPath);
 }
 
-// The prepared ray is copy-constructed from the caller's: no default record is built first only to
-// be overwritten.
+bool ObjectQuery::completeSearch(PolygonSearch& search) const {
+    const RayQuery& q = *search.query;
+    search.object = item_;
+    search.checkSidedness = q.checkSidedness;
+    search.geometry = geometry_;
+    search.clipMap = host_.clipMap(item_);
+    // selfHit needs a polygon on both paths; the current path's is the record's. Only then is the
+    // path worth building.
+    if (!q.shadowRay && (q.sourcePath.polygon == nullptr || q.currentPath.polygon == nullptr))
+        return true;
+    InstancePath current;
+    search.currentPath(current);
+    if (q.shadowRay) return shadowAccept(q.sourcePath, current, q.sourceItem, host_);
+    return !selfHit(q.sourcePath, current);
+}
+
+bool ObjectQuery::searchOf(const RayQuery& ray, PolygonSearch& search) const {
+    search.query = &ray;
+    search.spotSlope = ray.spotSlope;
+    search.transform = ray.hasTransform ? &ray.instanceTransform : nullptr;
+    return completeSearch(search);
+}
+
+namespace {
+
+// Enters the instance for a polygon search: the entered ray's geometry into `ray`, the entry into
+// `search`. Fails as the push onto a copy of the record would.
+void enterSearch(const RayQuery& outer, PathId sourceId, const InstanceNode& node,
+                 PolygonSearch& search, PolygonRay& ray) {
+    outer.currentPath.ids.requireRoom();
+    enterInstanceRay(outer, node, ray, search.spotSlope);
+    search.query = &outer;
+    search.entered = true;
+    search.enteredId = sourceId;
+    search.transform = &node;
+}
+
+} // namespace
+
+// A search other than a PolygonTree takes a prepared record, copy-constructed from the caller's: no
+// default record is built first only to be overwritten.
 bool ObjectQuery::nearestHit(const RayQuery& ray, RayHit& hit) const {
-    RayQuery prepared = ray;
-    return nearestHitOwned(prepared, hit);
+    if (!tree_) {
+        RayQuery prepared = ray;
+        return prepareRay(prepared) && polygons_->nearestHit(prepared, hit);
+    }
+    PolygonSearch search;
+    return searchOf(ray, search) && tree_->nearestHit(PolygonRay(ray, search), hit);
 }
 
 bool ObjectQuery::anyHit(const RayQuery& ray) const {
-    RayQuery prepared = ray;
-    return anyHitOwned(prepared);
+    if (!tree_) {
+        RayQuery prepared = ray;
+        return prepareRay(prepared) && polygons_->anyHit(prepared);
+    }
+    PolygonSearch search;
+    return searchOf(ray, search) && tree_->anyHit(PolygonRay(ray, search));
 }
 
 void ObjectQuery::collectHits(HitList& list, const RayQuery& ray) const {
-    RayQuery prepared = ray;
-    collectHitsOwned(list, prepared);
+    if (!tree_) {
+        RayQuery prepared = ray;
+        if (prepareRay(prepared)) polygons_->collectHits(list, prepared);
+        return;
+    }
+    PolygonSearch search;
+    if (searchOf(ray, search)) tree_->collectHits(list, PolygonRay(ray, search));
 }
 
-bool ObjectQuery::nearestHitOwned(RayQuery& ray, RayHit& hit) const {
-    return prepareRay(ray) && polygons_->nearestHit(ray, hit);
+bool ObjectQuery::nearestHitInInstance(const RayQuery& outer, PathId sourceId,
+                                       const InstanceNode& node, RayHit& hit) const {
+    if (!tree_) {
+        RayQuery inside = outer;
+        enterInstance(inside, sourceId, node);
+        return prepareRay(inside) && polygons_->nearestHit(inside, hit);
+    }
+    PolygonSearch search;
+    PolygonRay ray(search);
+    enterSearch(outer, sourceId, node, search, ray);
+    return completeSearch(search) && tree_->nearestHit(ray, hit);
 }
 
-bool ObjectQuery::anyHitOwned(RayQuery& ray) const {
-    return prepareRay(ray) && polygons_->anyHit(ray);
+bool ObjectQuery::anyHitInInstance(const RayQuery& outer, PathId sourceId,
+                                   const InstanceNode& node) const {
+    if (!tree_) {
+        RayQuery inside = outer;
+        enterInstance(inside, sourceId, node);
+        return prepareRay(inside) && polygons_->anyHit(inside);
+    }
+    PolygonSearch search;
+    PolygonRay ray(search);
+    enterSearch(outer, sourceId, node, search, ray);
+    return completeSearch(search) && tree_->anyHit(ray);
 }
 
-void ObjectQuery::collectHitsOwned(HitList& list, RayQuery& ray) const {
-    if (prepareRay(ray)) polygons_->collectHits(list, ray);
+void ObjectQuery::collectHitsInInstance(HitList& list, const RayQuery& outer, PathId sourceId,
+                                        const InstanceNode& node) const {
+    if (!tree_) {
+        RayQuery inside = outer;
+        enterInstance(inside, sourceId, node);
+        if (prepareRay(inside)) polygons_->collectHits(list, inside);
+        return;
+    }
+    PolygonSearch search;
+    PolygonRay ray(search);
+    enterSearch(outer, sourceId, node, search, ray);
+    if (completeSearch(search)) tree_->collectHits(list, ray);
 }
 
 } // namespace varnix

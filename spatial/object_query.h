@@ -3,8 +3,10 @@
 // group's polygon search.
 #pragma once
 
+#include "distribution/instance_node.h"
 #include "framework/host/lwtypes.h"
 #include "spatial/hit_filters.h"
+#include "spatial/instance_path.h"
 #include "spatial/intersectable.h"
 
 #include <memory>
@@ -12,6 +14,8 @@
 namespace varnix {
 
 struct ObjectGeometry;
+class PolygonTree;
+struct PolygonSearch;
 
 // Owned by the object geometry cache; immutable while rendering.
 class ObjectQuery final : public Intersectable {
@@ -32,11 +36,17 @@ public:
     bool anyHit(const RayQuery& ray) const override;
     void collectHits(HitList& list, const RayQuery& ray) const override;
 
-    // The same queries on a ray that the caller owns and gives up: it is prepared in place
-    // instead of copied (an instance entering its group has just made its own copy).
-    bool nearestHitOwned(RayQuery& ray, RayHit& hit) const;
-    bool anyHitOwned(RayQuery& ray) const;
-    void collectHitsOwned(HitList& list, RayQuery& ray) const;
+    // The queries of an instance (id `sourceId`, transform `node`) whose group is this query, on
+    // the ray `outer` of the instance's caller: the answers of enterInstance on a copy of `outer`
+    // followed by this query's nearestHit, anyHit or collectHits, hits left in the instance's
+    // space. When the polygon search is a PolygonTree, the record is not copied: the search reads
+    // `outer` and only the entered ray's geometry is computed. Throws "HardStack Full!" as
+    // enterInstance does.
+    bool nearestHitInInstance(const RayQuery& outer, PathId sourceId, const InstanceNode& node,
+                              RayHit& hit) const;
+    bool anyHitInInstance(const RayQuery& outer, PathId sourceId, const InstanceNode& node) const;
+    void collectHitsInInstance(HitList& list, const RayQuery& outer, PathId sourceId,
+                               const InstanceNode& node) const;
 
     const ObjectGeometry* geometry() const { return geometry_; }
     LWItemID item() const { return item_; }
@@ -44,7 +54,16 @@ public:
     const Intersectable& polygons() const { return *polygons_; }
 
 private:
+    // The search of `ray` (this object's level) for the polygon tree; false when the object-level
+    // filter rejects it.
+    bool searchOf(const RayQuery& ray, PolygonSearch& search) const;
+    // `search` with its query, entry and transform set, completed for this object (object,
+    // geometry, clip map); false when the object-level filter rejects it.
+    bool completeSearch(PolygonSearch& search) const;
+
     std::unique_ptr<Intersectable> polygons_;
+    // polygons_ when it is a PolygonTree (searched without a prepared record), else null.
+    const PolygonTree* tree_;
     const ObjectGeometry* geometry_;
     LWItemID item_;
     const ObjectHostInfo& host_;

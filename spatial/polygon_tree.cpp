@@ -6,9 +6,28 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 namespace varnix {
+
+PolygonSearch PolygonSearch::ofRecord(const RayQuery& ray) {
+    PolygonSearch s;
+    s.query = &ray;
+    s.object = ray.currentPath.object;
+    s.checkSidedness = ray.checkSidedness;
+    s.spotSlope = ray.spotSlope;
+    s.transform = ray.hasTransform ? &ray.instanceTransform : nullptr;
+    s.geometry = static_cast<const ObjectGeometry*>(ray.searchObject);
+    s.clipMap = ray.clipMap;
+    return s;
+}
+
+void PolygonSearch::currentPath(InstancePath& out) const {
+    out = query->currentPath;
+    if (entered) out.ids.push(enteredId);
+    out.object = object;
+}
 
 float PolygonElementKind::key(const Element& e, int axis) const {
     const PolygonRecord& p = *e.record();
@@ -44,7 +63,7 @@ bool PolygonElementKind::step(const Element& e, const PolygonRay& ray,
 int PolygonElementKind::test(const Element& e, const PolygonRay& ray, double& t) const {
     const SlotPolygonCorners::Slot s = corners->slot(e);
     if (s.count < 3) return polygonMiss;
-    const bool cull = ray.query->checkSidedness && !s.doubleSided;
+    const bool cull = ray.search->checkSidedness && !s.doubleSided;
     return polygonTestCorners(s.count, s.corners(), s.normal(), e.tag(), ray.origin, ray.direction,
                               ray.farDistance, cull, t);
 }
@@ -56,11 +75,21 @@ bool leavesNoPolygon(const RayQuery& q) {
     return !q.shadowRay && q.sourcePath.polygon == nullptr;
 }
 
+// The hit as the hit type of object geometry, or null. Almost every hit is exactly that type,
+// which a type comparison tells without the walk of a dynamic_cast.
+RTreeObjectIntersect* objectHitOf(RayHit& hit) {
+    if (typeid(hit) == typeid(RTreeObjectIntersect))
+        return static_cast<RTreeObjectIntersect*>(&hit);
+    return dynamic_cast<RTreeObjectIntersect*>(&hit);
+}
+
 } // namespace
 
-bool PolygonElementKind::passesFilters(const Element& e, const RayQuery& q) const {
+bool PolygonElementKind::passesFilters(const Element& e, const PolygonSearch& s) const {
+    const RayQuery& q = *s.query;
     if (leavesNoPolygon(q)) return true;
-    InstancePath candidate = q.currentPath;
+    InstancePath candidate;
+    s.currentPath(candidate);
     candidate.polygon = e.record();
     if (q.shadowRay) return host && shadowAccept(q.sourcePath, candidate, q.sourceItem, *host);
     return !selfHit(q.sourcePath, candidate);
@@ -68,19 +97,19 @@ bool PolygonElementKind::passesFilters(const Element& e, const RayQuery& q) cons
 
 void PolygonElementKind::record(const Element& e, const PolygonRay& ray, double t, int side,
                                 RTreeObjectIntersect& hit) const {
-    const RayQuery& q = *ray.query;
+    const PolygonSearch& s = *ray.search;
     const PolygonRecord& p = *e.record();
-    hit.path = q.currentPath;
+    s.currentPath(hit.path);
     hit.path.polygon = &p;
     for (int a = 0; a < 3; ++a) {
-        hit.ray.origin[a] = q.origin[a];
-        hit.ray.direction[a] = q.direction[a];
+        hit.ray.origin[a] = ray.origin[a];
+        hit.ray.direction[a] = ray.direction[a];
     }
     hit.ray.t = t;
     hit.distance = t;
-    hit.spotSize = t * q.spotSlope + q.spotBase;
-    hit.spotSlope = q.spotSlope;
-    hit.geometry = static_cast<const ObjectGeometry*>(q.searchObject);
+    hit.spotSize = t * s.spotSlope + s.query->spotBase;
+    hit.spotSlope = s.spotSlope;
+    hit.geometry = s.geometry;
     hit.polygon = &p;
     hit.facingFront = side == polygonFront;
     hit.polygonTag = e.tag();
@@ -90,20 +119,20 @@ void PolygonElementKind::record(const Element& e, const PolygonRay& ray, double 
 
 bool PolygonElementKind::accept(const Element& e, const PolygonRay& ray, double t, int side,
                                 RTreeObjectIntersect& scratch) const {
-    const RayQuery& q = *ray.query;
-    if (!passesFilters(e, q)) return false;
+    const PolygonSearch& s = *ray.search;
+    if (!passesFilters(e, s)) return false;
     record(e, ray, t, side, scratch);
-    if (q.clipMap) {
+    if (s.clipMap) {
         const ShadingHostFunctions none;
-        if (q.hasTransform)
-            scratch.fillTransformed(none, q.instanceTransform);
+        if (s.transform)
+            scratch.fillTransformed(none, *s.transform);
         else
             scratch.fillLWPMicroPolygon(none);
         scratch.micropol.txVal = 0.0;
         double value = 0.0;
         const LWTextureFuncs* textures = hostServices.textureFuncs;
         if (textures && textures->evaluate)
-            textures->evaluate(q.clipMap, &scratch.micropol, &value);
+            textures->evaluate(s.clipMap, &scratch.micropol, &value);
         if (value >= 0.5) return false;
     }
     return true;
@@ -114,12 +143,12 @@ bool PolygonElementKind::elementNearest(const Element& e, const PolygonRay& ray,
     double t = 0.0;
     const int side = test(e, ray, t);
     if (side == polygonMiss) return false;
-    auto* objectHit = dynamic_cast<RTreeObjectIntersect*>(&hit);
-    if (!ray.query->clipMap) {
+    RTreeObjectIntersect* objectHit = objectHitOf(hit);
+    if (!ray.search->clipMap) {
         // Nothing but the path filters can reject the polygon, and they run before anything is
         // written: the hit is recorded in place, and no scratch hit is made.
         if (objectHit) return accept(e, ray, t, side, *objectHit);
-        if (!passesFilters(e, *ray.query)) return false;
+        if (!passesFilters(e, *ray.search)) return false;
         hit.distance = t;
         return true;
     }
@@ -137,7 +166,7 @@ bool PolygonElementKind::elementAny(const Element& e, const PolygonRay& ray) con
     double t = 0.0;
     const int side = test(e, ray, t);
     if (side == polygonMiss) return false;
-    if (!ray.query->clipMap) return passesFilters(e, *ray.query);
+    if (!ray.search->clipMap) return passesFilters(e, *ray.search);
     RTreeObjectIntersect scratch;
     return accept(e, ray, t, side, scratch);
 }
@@ -156,6 +185,21 @@ PolygonTree::PolygonTree(std::vector<ObjectCompactPolygon>&& polygons, const Obj
       tree_(std::move(polygons), PolygonElementKind{&host, corners_.get()}) {
     corners_->build(tree_.elements());
     box = tree_.rootBox();
+}
+
+bool PolygonTree::nearestHit(const RayQuery& ray, RayHit& hit) const {
+    const PolygonSearch search = PolygonSearch::ofRecord(ray);
+    return nearestHit(PolygonRay(ray, search), hit);
+}
+
+bool PolygonTree::anyHit(const RayQuery& ray) const {
+    const PolygonSearch search = PolygonSearch::ofRecord(ray);
+    return anyHit(PolygonRay(ray, search));
+}
+
+void PolygonTree::collectHits(HitList& list, const RayQuery& ray) const {
+    const PolygonSearch search = PolygonSearch::ofRecord(ray);
+    collectHits(list, PolygonRay(ray, search));
 }
 
 } // namespace varnix

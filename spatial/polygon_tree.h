@@ -14,30 +14,55 @@
 
 namespace varnix {
 
-// The ray the polygon traversal copies and shortens: the few fields the box tests read, and the
-// full query (paths, spot, clip map) by pointer, so that the nearest traversal does not copy the
-// query's paths.
-struct PolygonRay {
-    double origin[3];
-    double direction[3];
-    double inverseDirection[3];
-    double farDistance;
-    const RayQuery* query; // outlives the traversal
+// What the polygon steps read of a query besides the ray's geometry. Made by ObjectQuery for each
+// search of its tree, so that neither an instance entry nor the object entry copies the whole ray
+// record: the record's unchanged fields are read through `query`, and those that the levels below
+// the record change are held here. Lives on the stack of the query that made it.
+struct PolygonSearch {
+    // The record: shadowRay, sourceItem, sourcePath and spotBase, and the current path above.
+    const RayQuery* query = nullptr;
+    // `enteredId` is pushed onto query->currentPath.ids (an instance entered after the record);
+    // the stack has room for it (checked on entry).
+    bool entered = false;
+    PathId enteredId = 0;
+    LWItemID object = LWITEM_NULL; // the current path's object
+    bool checkSidedness = true;
+    double spotSlope = 0.0;                  // in the space of the polygons
+    const InstanceNode* transform = nullptr; // of the innermost instance entered, or null for none
+    const ObjectGeometry* geometry = nullptr;
+    LWTextureID clipMap = nullptr;
 
-    explicit PolygonRay(const RayQuery& q) : farDistance(q.farDistance), query(&q) {
+    // The search of a record that ObjectQuery prepared (searchObject, clipMap and
+    // currentPath.object set). `ray` must outlive it.
+    static PolygonSearch ofRecord(const RayQuery& ray);
+
+    // The current path of the search's level: the record's, with enteredId pushed and `object`.
+    void currentPath(InstancePath& out) const;
+};
+
+// The ray the polygon traversal copies and shortens: the few fields the box tests read, and the
+// rest of the query by pointer, so that the nearest traversal does not copy the query's paths.
+struct PolygonRay : RayGeometry {
+    const PolygonSearch* search; // outlives the traversal
+
+    // Geometry left unset: written by whoever makes the ray (an instance entry).
+    explicit PolygonRay(const PolygonSearch& s) : search(&s) {}
+    // The geometry of `q`.
+    PolygonRay(const RayQuery& q, const PolygonSearch& s) : search(&s) {
         for (int a = 0; a < 3; ++a) {
             origin[a] = q.origin[a];
             direction[a] = q.direction[a];
             inverseDirection[a] = q.inverseDirection[a];
         }
+        farDistance = q.farDistance;
     }
 };
 
-// Element kind of a PolygonTree. Rays come prepared by ObjectQuery (searchObject, clipMap and
-// currentPath.object set). Hits are RTreeObjectIntersect; a hit of another type only gets its
-// distance. `host` answers the shadow filter and must outlive the tree. The polygon tests read
-// `corners`, which must hold the tree's elements (SlotPolygonCorners::build) before the first
-// query; key and box, which the build calls, read the records.
+// Element kind of a PolygonTree. Rays carry their PolygonSearch (made by ObjectQuery). Hits are
+// RTreeObjectIntersect; a hit of another type only gets its distance. `host` answers the shadow
+// filter and must outlive the tree. The polygon tests read `corners`, which must hold the tree's
+// elements (SlotPolygonCorners::build) before the first query; key and box, which the build calls,
+// read the records.
 struct PolygonElementKind {
     using Element = ObjectCompactPolygon;
     using Ray = PolygonRay;
@@ -67,7 +92,7 @@ struct PolygonElementKind {
                 RTreeObjectIntersect& scratch) const;
     // The path filters for polygon `e` (self hit, or the shadow filter for shadow rays); a ray that
     // leaves no polygon passes without a path being built.
-    bool passesFilters(const Element& e, const RayQuery& q) const;
+    bool passesFilters(const Element& e, const PolygonSearch& s) const;
     // Writes the hit of polygon `e` met at `t` on `side` into `hit` (path, ray, distance, spot).
     void record(const Element& e, const PolygonRay& ray, double t, int side,
                 RTreeObjectIntersect& hit) const;
@@ -81,13 +106,15 @@ public:
     // Takes over `polygons` (the vector is left empty). `host` must outlive the tree.
     PolygonTree(std::vector<ObjectCompactPolygon>&& polygons, const ObjectHostInfo& host);
 
-    bool nearestHit(const RayQuery& ray, RayHit& hit) const override {
-        return tree_.nearestHit(PolygonRay(ray), hit);
-    }
-    bool anyHit(const RayQuery& ray) const override { return tree_.anyHit(PolygonRay(ray)); }
-    void collectHits(HitList& list, const RayQuery& ray) const override {
-        tree_.collectHits(list, PolygonRay(ray));
-    }
+    // Queries with a record that ObjectQuery prepared (PolygonSearch::ofRecord).
+    bool nearestHit(const RayQuery& ray, RayHit& hit) const override;
+    bool anyHit(const RayQuery& ray) const override;
+    void collectHits(HitList& list, const RayQuery& ray) const override;
+
+    // Queries with a ray whose search the caller made.
+    bool nearestHit(const PolygonRay& ray, RayHit& hit) const { return tree_.nearestHit(ray, hit); }
+    bool anyHit(const PolygonRay& ray) const { return tree_.anyHit(ray); }
+    void collectHits(HitList& list, const PolygonRay& ray) const { tree_.collectHits(list, ray); }
 
     const PolygonRTree& tree() const { return tree_; }
 

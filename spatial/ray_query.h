@@ -11,6 +11,14 @@ namespace varnix {
 // Far distance of an unbounded ray (also 1/det of a singular matrix).
 inline constexpr double unboundedDistance = 1e14;
 
+// A ray's geometry as box and polygon tests read it, without the rest of the record.
+struct RayGeometry {
+    double origin[3];
+    double direction[3];
+    double inverseDirection[3];
+    double farDistance;
+};
+
 // Passed by const reference; a level that changes the ray (instance entry, object entry, the
 // nearest traversal) works on its own copy, so no level undoes another's changes. Lives on the
 // tracing thread's stack.

@@ -9,14 +9,15 @@
 
 namespace varnix {
 
-void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node) {
-    ray.currentPath.ids.push(sourceId);
+void enterInstanceRay(const RayQuery& ray, const InstanceNode& node, RayGeometry& inside,
+                      double& spotSlope) {
     const float* toLocal = node.toLocal;
 
     double direction[3];
     applyVector(toLocal, ray.direction, direction);
     const double stretch = length3(direction); // local length of one unit along the ray
-    if (stretch > 0.0 && std::isfinite(stretch)) {
+    const bool stretched = stretch > 0.0 && std::isfinite(stretch);
+    if (stretched) {
         for (double& d : direction)
             d /= stretch;
     } else {
@@ -24,22 +25,34 @@ void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node) {
         direction[1] = 1.0;
         direction[2] = 0.0;
     }
-
-    double origin[3];
-    applyPoint(toLocal, ray.origin, origin);
+    applyPoint(toLocal, ray.origin, inside.origin);
 
     // toLocal is linear along the ray, so the far point maps to `stretch` times the distance.
-    if (ray.farDistance < unboundedDistance) ray.farDistance *= stretch;
+    inside.farDistance =
+        ray.farDistance < unboundedDistance ? ray.farDistance * stretch : ray.farDistance;
     // The spot grows by spotSlope per world unit, which is `stretch` units inside.
-    if (stretch > 0.0 && std::isfinite(stretch)) ray.spotSlope /= stretch;
+    spotSlope = stretched ? ray.spotSlope / stretch : ray.spotSlope;
 
     for (int a = 0; a < 3; ++a) {
-        ray.origin[a] = origin[a];
-        ray.direction[a] = direction[a];
+        inside.direction[a] = direction[a];
+        inside.inverseDirection[a] = direction[a] == 0.0 ? 0.0 : 1.0 / direction[a];
     }
+}
+
+void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node) {
+    ray.currentPath.ids.push(sourceId);
+    RayGeometry inside;
+    double spotSlope;
+    enterInstanceRay(ray, node, inside, spotSlope);
+    for (int a = 0; a < 3; ++a) {
+        ray.origin[a] = inside.origin[a];
+        ray.direction[a] = inside.direction[a];
+        ray.inverseDirection[a] = inside.inverseDirection[a];
+    }
+    ray.farDistance = inside.farDistance;
+    ray.spotSlope = spotSlope;
     ray.instanceTransform = node;
     ray.hasTransform = true;
-    updateInverseDirection(ray);
 }
 
 Box transformedBox(const Box& box, const float m[12]) {
@@ -75,8 +88,8 @@ RenderInstance::RenderInstance(PathId sourceId, const Intersectable* group,
 
 namespace {
 
-// The group as one object's query, or null. Such a group takes the entered ray over instead of
-// copying it once more: the copy made on entry is this call's own.
+// The group as one object's query, or null. Such a group is entered without copying the ray
+// record: it reads the caller's record and only the entered ray's geometry is new.
 const ObjectQuery* objectGroup(const Intersectable& group) {
     return typeid(group) == typeid(ObjectQuery) ? static_cast<const ObjectQuery*>(&group)
                                                 : nullptr;
@@ -86,32 +99,36 @@ const ObjectQuery* objectGroup(const Intersectable& group) {
 
 bool instanceNearestHit(PathId sourceId, const Intersectable& group, const InstanceNode& node,
                         const RayQuery& ray, RayHit& hit) {
-    RayQuery inside = ray;
-    enterInstance(inside, sourceId, node);
-    const ObjectQuery* object = objectGroup(group);
-    if (!(object ? object->nearestHitOwned(inside, hit) : group.nearestHit(inside, hit)))
-        return false;
+    if (const ObjectQuery* object = objectGroup(group)) {
+        if (!object->nearestHitInInstance(ray, sourceId, node, hit)) return false;
+    } else {
+        RayQuery inside = ray;
+        enterInstance(inside, sourceId, node);
+        if (!group.nearestHit(inside, hit)) return false;
+    }
     hit.toWorld(node);
     return true;
 }
 
 bool instanceAnyHit(PathId sourceId, const Intersectable& group, const InstanceNode& node,
                     const RayQuery& ray) {
+    if (const ObjectQuery* object = objectGroup(group))
+        return object->anyHitInInstance(ray, sourceId, node);
     RayQuery inside = ray;
     enterInstance(inside, sourceId, node);
-    const ObjectQuery* object = objectGroup(group);
-    return object ? object->anyHitOwned(inside) : group.anyHit(inside);
+    return group.anyHit(inside);
 }
 
 void instanceCollectHits(PathId sourceId, const Intersectable& group, const InstanceNode& node,
                          HitList& list, const RayQuery& ray) {
-    RayQuery inside = ray;
-    enterInstance(inside, sourceId, node);
     const std::size_t before = list.size();
-    if (const ObjectQuery* object = objectGroup(group))
-        object->collectHitsOwned(list, inside);
-    else
+    if (const ObjectQuery* object = objectGroup(group)) {
+        object->collectHitsInInstance(list, ray, sourceId, node);
+    } else {
+        RayQuery inside = ray;
+        enterInstance(inside, sourceId, node);
         group.collectHits(list, inside);
+    }
     for (std::size_t i = before; i < list.size(); ++i)
         list[i].toWorld(node);
 }

@@ -21,6 +21,12 @@ namespace varnix {
 //  - sets instanceTransform to `node`, hasTransform, and recomputes inverseDirection.
 void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node);
 
+// The arithmetic of enterInstance without the record: the entered ray's origin, direction,
+// inverseDirection and farDistance into `inside`, its spot slope into `spotSlope`, bit for bit as
+// enterInstance computes them. Pushes nothing and reads only `ray`'s geometry and spot slope.
+void enterInstanceRay(const RayQuery& ray, const InstanceNode& node, RayGeometry& inside,
+                      double& spotSlope);
+
 // The queries of an instance (id `sourceId`, transform `node`) of `group`: enter the instance,
 // query the group, and move the group's hits (the one found, or those appended by this call) out
 // to the caller's space with RayHit::toWorld. What a RenderInstance answers, for instances that

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace varnix {
 namespace {
@@ -214,6 +216,135 @@ TEST_F(ObjectFixture, ClipMapCutsAtHalfAndAbove) {
         }
     }
     hostServices.textureFuncs = saved;
+}
+
+// An instance whose group is one object's query is entered without copying the ray record; its
+// answers must be those of the record copied, entered and prepared for the object, bit for bit:
+// paths, filters, spot, clip map, for nearest, any and collected hits.
+TEST_F(ObjectFixture, InstanceOfAnObjectAnswersAsItsEnteredRecord) {
+    triangle();
+    const LWItemID light = test::item(0x20000000);
+    const LWTextureID clip = reinterpret_cast<LWTextureID>(std::uintptr_t{0x40});
+    LWTextureFuncs textures{fixedTexture, nullptr, nullptr};
+    LWTextureFuncs* saved = hostServices.textureFuncs;
+    hostServices.textureFuncs = &textures;
+    const InstanceNode node{{2, 0, 0, 10, 0, 2, 0, 0, 0, 0, 2, 0},
+                            {0.5f, 0, 0, -5, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0},
+                            0.25};
+    const PathId id = 7;
+    const RenderInstance instance(id, query.get(), node);
+
+    // The path of the triangle in this instance and in another one.
+    InstancePath here, elsewhere;
+    here.ids.push(id);
+    elsewhere.ids.push(id + 1);
+    for (InstancePath* p : {&here, &elsewhere}) {
+        p->object = geometry->item;
+        p->polygon = &geometry->polygons[0];
+    }
+    struct Case {
+        const char* what;
+        bool shadow, fromBelow, checkSidedness, excluded;
+        int options;
+        const InstancePath* source; // null: from the camera
+        double clip;                // < 0: no clip map
+        double far;
+        bool hits;
+    };
+    const int receiveAll = shadowOptionSelf | shadowOptionReceive | shadowOptionCast;
+    const Case cases[] = {
+        {"camera", false, false, true, false, 0, nullptr, -1, 1e14, true},
+        {"camera, bounded", false, false, true, false, 0, nullptr, -1, 7.0, true},
+        {"camera, beyond reach", false, false, true, false, 0, nullptr, -1, 5.0, false},
+        {"leaving the polygon here", false, false, true, false, 0, &here, -1, 1e14, false},
+        {"leaving it elsewhere", false, false, true, false, 0, &elsewhere, -1, 1e14, true},
+        {"back side unchecked", false, true, false, false, 0, nullptr, -1, 1e14, true},
+        {"back side culled", false, true, true, false, 0, nullptr, -1, 1e14, false},
+        {"shadow, casting", true, false, true, false, shadowOptionCast, nullptr, -1, 1e14, true},
+        {"shadow, not casting", true, false, true, false, shadowOptionSelf, nullptr, -1, 1e14,
+         false},
+        {"shadow, excluded", true, false, true, true, shadowOptionCast, nullptr, -1, 1e14, false},
+        {"shadow from here", true, false, true, false, receiveAll, &here, -1, 1e14, false},
+        {"shadow from elsewhere", true, false, true, false, receiveAll, &elsewhere, -1, 1e14, true},
+        {"clip map kept", false, false, true, false, 0, nullptr, 0.3, 1e14, true},
+        {"clip map cuts", false, false, true, false, 0, nullptr, 0.7, 1e14, false},
+    };
+    for (const Case& c : cases) {
+        host.options[geometry->item] = c.options;
+        host.exclusions.clear();
+        if (c.excluded) host.exclusions.insert({geometry->item, light});
+        host.clipMaps.clear();
+        if (c.clip >= 0) host.clipMaps[geometry->item] = clip;
+        clipValue = c.clip;
+
+        RayQuery world =
+            c.fromBelow ? ray(11, 1, -6, 0, 0, 1, c.far) : ray(11, 1, 6, 0, 0, -1, c.far);
+        world.shadowRay = c.shadow;
+        world.sourceItem = c.shadow ? light : LWITEM_NULL;
+        world.checkSidedness = c.checkSidedness;
+        world.spotBase = 0.125;
+        world.spotSlope = 0.01;
+        if (c.source) world.sourcePath = *c.source;
+
+        RayQuery entered = world;
+        enterInstance(entered, id, node);
+        const bool prepared = query->prepareRay(entered);
+
+        RTreeObjectIntersect expected, got;
+        const bool found = prepared && query->polygons().nearestHit(entered, expected);
+        EXPECT_EQ(found, c.hits) << c.what;
+        if (found) expected.toWorld(node);
+        ASSERT_EQ(instance.nearestHit(world, got), found) << c.what;
+        EXPECT_EQ(instance.anyHit(world), prepared && query->polygons().anyHit(entered)) << c.what;
+        HitList expectedList, gotList;
+        if (prepared) query->polygons().collectHits(expectedList, entered);
+        for (std::size_t k = 0; k < expectedList.size(); ++k)
+            expectedList[k].toWorld(node);
+        instance.collectHits(gotList, world);
+        ASSERT_EQ(gotList.size(), expectedList.size()) << c.what;
+        if (!found) continue;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.distance),
+                  std::bit_cast<std::uint64_t>(expected.distance))
+            << c.what;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(gotList[0].distance),
+                  std::bit_cast<std::uint64_t>(expectedList[0].distance))
+            << c.what;
+        EXPECT_TRUE(got.path.ids == expected.path.ids) << c.what;
+        EXPECT_EQ(got.path.object, expected.path.object) << c.what;
+        EXPECT_EQ(got.path.polygon, expected.path.polygon) << c.what;
+        EXPECT_EQ(got.geometry, expected.geometry) << c.what;
+        EXPECT_EQ(got.facingFront, expected.facingFront) << c.what;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.spotSize),
+                  std::bit_cast<std::uint64_t>(expected.spotSize))
+            << c.what;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got.spotSlope),
+                  std::bit_cast<std::uint64_t>(expected.spotSlope))
+            << c.what;
+        EXPECT_EQ(got.filled, expected.filled) << c.what;
+        if (got.filled) {
+            for (int a = 0; a < 3; ++a)
+                EXPECT_EQ(got.micropol.wPos[a], expected.micropol.wPos[a]) << c.what;
+        }
+    }
+    hostServices.textureFuncs = saved;
+
+    // A ray that has been through as many levels as the path holds fails on entry, as the push
+    // onto its copy would.
+    RayQuery deep = ray(11, 1, 6, 0, 0, -1);
+    for (int i = 0; i < hardStackCapacity; ++i)
+        deep.currentPath.ids.push(static_cast<PathId>(100 + i));
+    for (int op = 0; op < 3; ++op) {
+        try {
+            RTreeObjectIntersect hit;
+            HitList list;
+            if (op == 0) instance.nearestHit(deep, hit);
+            if (op == 1) instance.anyHit(deep);
+            if (op == 2) instance.collectHits(list, deep);
+            FAIL() << "a full path must fail, operation " << op;
+        } catch (const PluginException& e) {
+            EXPECT_STREQ(e.message(), "HardStack Full!");
+        }
+    }
 }
 
 } // namespace

@@ -104,7 +104,8 @@ TEST_F(SlotCornersFixture, TreeTestAnswersAsTheRecordTestBitForBit) {
                     normalizeOrUp(q.direction);
                     updateInverseDirection(q);
                     q.checkSidedness = cull;
-                    const PolygonRay ray(q);
+                    const PolygonSearch search = PolygonSearch::ofRecord(q);
+                    const PolygonRay ray(q, search);
                     for (const ObjectCompactPolygon& e : t.elements()) {
                         const PolygonRecord& p = *e.record();
                         double tTree = -1.0, tRecord = -1.0;
