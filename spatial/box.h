@@ -50,20 +50,6 @@ struct QuadHalf {
     const float* high(int a) const { return quad->hi[a] + first; }
 };
 
-// Writes `box` as box k (0 to 3) of a quad.
-inline void setQuadBox(BoxQuad& q, int k, const Box& box) {
-    for (int a = 0; a < 3; ++a)
-        q.lo[a][k] = box.min[a], q.hi[a][k] = box.max[a];
-}
-
-// Box k (0 to 3) of a quad.
-inline Box quadBox(const BoxQuad& q, int k) {
-    Box b;
-    for (int a = 0; a < 3; ++a)
-        b.min[a] = q.lo[a][k], b.max[a] = q.hi[a][k];
-    return b;
-}
-
 inline BoxPair boxPair(const Box& first, const Box& second) {
     BoxPair p;
     for (int a = 0; a < 3; ++a) {
@@ -73,17 +59,17 @@ inline BoxPair boxPair(const Box& first, const Box& second) {
     return p;
 }
 
-// Writes `box` as box k (0 or 1) of a pair.
-inline void setPairBox(BoxPair& p, int k, const Box& box) {
+// Writes `box` as box k of a BoxPair (k 0 or 1) or a BoxQuad (0 to 3).
+template <class Group> void setBoxOf(Group& group, int k, const Box& box) {
     for (int a = 0; a < 3; ++a)
-        p.lo[a][k] = box.min[a], p.hi[a][k] = box.max[a];
+        group.lo[a][k] = box.min[a], group.hi[a][k] = box.max[a];
 }
 
-// Box k (0 or 1) of a pair.
-inline Box pairBox(const BoxPair& p, int k) {
+// Box k of a BoxPair (k 0 or 1) or a BoxQuad (0 to 3).
+template <class Group> Box boxOf(const Group& group, int k) {
     Box b;
     for (int a = 0; a < 3; ++a)
-        b.min[a] = p.lo[a][k], b.max[a] = p.hi[a][k];
+        b.min[a] = group.lo[a][k], b.max[a] = group.hi[a][k];
     return b;
 }
 
@@ -113,7 +99,7 @@ inline Box united(Box a, const Box& b) {
 
 // The union of the two boxes of a pair.
 inline Box pairUnion(const BoxPair& p) {
-    return united(pairBox(p, 0), pairBox(p, 1));
+    return united(boxOf(p, 0), boxOf(p, 1));
 }
 
 // Grows `into` to contain the point p.

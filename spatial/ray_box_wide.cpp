@@ -29,7 +29,7 @@ __attribute__((target("avx2"))) void rayQuadSlabs(const BoxPair pairs[2], const 
                                                   PairSlabs& first, PairSlabs& second) {
     BoxQuad quad;
     for (int k = 0; k < 4; ++k)
-        setQuadBox(quad, k, pairBox(pairs[k / 2], k % 2));
+        setBoxOf(quad, k, boxOf(pairs[k / 2], k % 2));
     const QuadSlabs q = quadSlabs(quad, wideSlabRay(origin, direction, inverseDirection));
     store(halfOf(q, 0), first);
     store(halfOf(q, 1), second);

@@ -143,7 +143,7 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
     // Each element's box is read once: the tight boxes feed the node boxes, then they are padded
     // in place into the screening boxes. (Past an odd count the last pair holds an empty box.)
     for (std::int32_t s = 0; s < n; ++s)
-        setPairBox(at(elementPairs, s / 2), s % 2, kind_.box(at(elements, s)));
+        setBoxOf(at(elementPairs, s / 2), s % 2, kind_.box(at(elements, s)));
 
     Box root;
     if (internalCount == 0) {
@@ -160,7 +160,7 @@ template <RTreeElementKind K> void RTree<K>::build(std::vector<Element>&& elemen
 
     for (std::int32_t s = 0; s < n; ++s) {
         BoxPair& pair = at(elementPairs, s / 2);
-        setPairBox(pair, s % 2, rtreeElementBox(pairBox(pair, s % 2)));
+        setBoxOf(pair, s % 2, rtreeElementBox(boxOf(pair, s % 2)));
     }
 
     elements_ = std::move(elements);

@@ -48,10 +48,10 @@ Box rtreeFillUpperBoxes(BoxQuad* nodeQuads, std::int32_t internalCount);
 
 // Box of internal node j, and writing it.
 inline Box rtreeNodeBox(const BoxQuad* nodeQuads, std::int32_t j) {
-    return quadBox(nodeQuads[rtreeNodeQuad(j)], rtreeNodeLane(j));
+    return boxOf(nodeQuads[rtreeNodeQuad(j)], rtreeNodeLane(j));
 }
 inline void rtreeSetNodeBox(BoxQuad* nodeQuads, std::int32_t j, const Box& box) {
-    setQuadBox(nodeQuads[rtreeNodeQuad(j)], rtreeNodeLane(j), box);
+    setBoxOf(nodeQuads[rtreeNodeQuad(j)], rtreeNodeLane(j), box);
 }
 
 // The box by which the traversals screen one element before its step: the element's box grown by
