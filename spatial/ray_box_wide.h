@@ -41,9 +41,8 @@ struct TwoSlabs {
     int missed;
 };
 
-__attribute__((target("avx2"))) inline WideSlabRay wideSlabRay(const double origin[3],
-                                                               const double direction[3],
-                                                               const double inverseDirection[3]) {
+__attribute__((target("avx2"))) inline WideSlabRay
+wideSlabRay(const double origin[3], const double direction[3], const double inverseDirection[3]) {
     WideSlabRay w;
     for (int a = 0; a < 3; ++a) {
         w.origin[a] = _mm256_set1_pd(origin[a]);
@@ -99,8 +98,7 @@ __attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxQuad& quad,
 // rayPairSlabs of one pair (a BoxPair or a QuadHalf), in the same instruction set; MayBeFlat as
 // for quadSlabs.
 template <bool MayBeFlat = true, class Pair>
-__attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const Pair& pair,
-                                                         const WideSlabRay& ray) {
+__attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const Pair& pair, const WideSlabRay& ray) {
     __m128d tmin = _mm_setzero_pd();
     __m128d tmax = _mm_set1_pd(std::numeric_limits<double>::infinity());
     __m128d outside =

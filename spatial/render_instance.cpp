@@ -91,8 +91,7 @@ namespace {
 // The group as one object's query, or null. Such a group is entered without copying the ray
 // record: it reads the caller's record and only the entered ray's geometry is new.
 const ObjectQuery* objectGroup(const Intersectable& group) {
-    return typeid(group) == typeid(ObjectQuery) ? static_cast<const ObjectQuery*>(&group)
-                                                : nullptr;
+    return typeid(group) == typeid(ObjectQuery) ? static_cast<const ObjectQuery*>(&group) : nullptr;
 }
 
 } // namespace

@@ -9,9 +9,9 @@
 #include "spatial/ray_box_wide.h"
 #include "spatial/rtree_element_kind.h"
 #include "spatial/rtree_layout.h"
-#include "spatial/rtree_wide_traversal.h"
 #include "spatial/rtree_statistics.h"
 #include "spatial/rtree_view.h"
+#include "spatial/rtree_wide_traversal.h"
 
 #include <cassert>
 #include <cstdint>
@@ -195,8 +195,7 @@ bool rtreeNearestPairs(const RTreeView<K>& tree, typename K::Ray& copy, typename
             continue;
         }
         PairSlabs slabs;
-        rayPairSlabs(tree.siblings(c), copy.origin, copy.direction, copy.inverseDirection,
-                     slabs);
+        rayPairSlabs(tree.siblings(c), copy.origin, copy.direction, copy.inverseDirection, slabs);
         const int hits = pairHits(slabs, copy.farDistance);
         counts.boxTested(hits & 1);
         counts.boxTested((hits >> 1) & 1);
@@ -265,11 +264,10 @@ bool rtreeNearestHit(const RTreeView<K>& tree, const typename K::Ray& ray, typen
                      Counts counts = {}) {
     typename K::Ray copy = ray;
     if (!wideBoxTests) return detail::rtreeNearestPairs(tree, copy, hit, counts);
-    return detail::rtreeWideTraversal<true>(tree, copy, counts,
-                                            [&](std::int32_t slot, typename K::Ray& shortened) {
-                                                return detail::rtreeNearestLeafPair(
-                                                    tree, slot, shortened, hit, counts);
-                                            });
+    return detail::rtreeWideTraversal<true>(
+        tree, copy, counts, [&](std::int32_t slot, typename K::Ray& shortened) {
+            return detail::rtreeNearestLeafPair(tree, slot, shortened, hit, counts);
+        });
 }
 
 } // namespace varnix

@@ -29,8 +29,7 @@ namespace detail {
 // included); its true means "found, go on" when Ordered and "stop, answer true" when not.
 // Nothing is fetched ahead: the boxes tested a level ahead are read early enough, and hints for
 // the levels below measured neither faster nor slower at any tree size.
-template <bool Ordered, bool MayBeFlat, RTreeElementKind K, class Ray, class Counts,
-          class LeafStep>
+template <bool Ordered, bool MayBeFlat, RTreeElementKind K, class Ray, class Counts, class LeafStep>
 __attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tree,
                                                           const WideSlabRay& wide, Ray& ray,
                                                           Counts& counts, LeafStep& leafStep) {
