@@ -13,6 +13,7 @@ InstanceTree::InstanceTree(std::vector<std::unique_ptr<Intersectable>>&& element
 
 InstanceSet::InstanceSet(std::unique_ptr<Intersectable> root) : root_(std::move(root)) {
     if (root_) box = root_->box;
+    rootPair_ = boxPair(box, box);
 }
 
 std::unique_ptr<InstanceSet>
@@ -28,9 +29,10 @@ InstanceSet::fromList(std::vector<std::unique_ptr<Intersectable>>&& elements) {
 }
 
 bool InstanceSet::reaches(const RayQuery& ray) const {
-    double entry;
-    return root_ && rayHitsBox(root_->box, ray.origin, ray.direction, ray.inverseDirection,
-                               ray.farDistance, entry);
+    if (!root_) return false;
+    PairSlabs slabs;
+    rayPairSlabs(rootPair_, ray.origin, ray.direction, ray.inverseDirection, slabs);
+    return (pairHits(slabs, ray.farDistance) & 1) != 0;
 }
 
 bool InstanceSet::nearestHit(const RayQuery& ray, RayHit& hit) const {

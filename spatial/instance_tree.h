@@ -82,6 +82,9 @@ private:
     bool reaches(const RayQuery& ray) const;
 
     std::unique_ptr<Intersectable> root_;
+    // The root's box as both boxes of a pair: the pair test decides without the early exits of
+    // the single one, which rays from inside the set would mispredict.
+    BoxPair rootPair_;
 };
 
 } // namespace varnix
