@@ -48,13 +48,22 @@ void invert3x3(const double m[9], double out[9]) {
         out[i] = adj[i] * s;
 }
 
-RTreeObjectIntersect::RTreeObjectIntersect() {
+// Most hits made for a query are never filled (misses, hits a nearer one replaces), so the
+// micro-polygon is set up by the first fill, not here.
+RTreeObjectIntersect::RTreeObjectIntersect() = default;
+
+namespace {
+
+// What the host's initMP sets (neutral values when it offers none).
+void initMicropol(LWMicropol& mp) {
     const LWVParmFuncs* vparm = hostServices.vparmFuncs;
     if (vparm && vparm->initMP)
-        vparm->initMP(&micropol);
+        vparm->initMP(&mp);
     else
-        initMicropolNeutral(micropol);
+        initMicropolNeutral(mp);
 }
+
+} // namespace
 
 void RTreeObjectIntersect::toWorld(const InstanceNode& node) {
     const float* m = node.toWorld;
@@ -123,6 +132,7 @@ double surfaceBump(LWSurfaceID surface) {
 
 void RTreeObjectIntersect::fillLWPMicroPolygon(const ShadingHostFunctions& host) {
     LWMicropol& mp = micropol;
+    if (!filled) initMicropol(mp);
     if (host.illuminate) {
         mp.illuminate = host.illuminate;
         mp.rayTrace = host.rayTrace;

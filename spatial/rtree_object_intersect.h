@@ -35,14 +35,15 @@ struct HitRay {
 // Lives on the tracing thread (stack or collect list); points at read-only geometry.
 class RTreeObjectIntersect : public RayHit {
 public:
-    // A new hit: empty path (top -1, object 0, polygon null), micro-polygon initialised through
-    // the host's initMP (neutral values when the host offers none).
+    // A new hit: empty path (top -1, object 0, polygon null), micro-polygon not yet filled (the
+    // first fill initialises it through the host's initMP, neutral values when the host offers
+    // none, before writing its fields).
     RTreeObjectIntersect();
 
     InstancePath path;      // instance ids, object item and hit polygon
     double spotSize = 0.0;  // spotBase + t * spotSlope of the ray the hit was found in
     double spotSlope = 0.0; // that ray's spotSlope
-    LWMicropol micropol;    // valid once `filled`
+    LWMicropol micropol;    // valid once `filled`; not read or written before
     bool filled = false;    // later fills only refresh the ray functions
     HitRay ray;             // in the hit's current space
     const ObjectGeometry* geometry = nullptr;

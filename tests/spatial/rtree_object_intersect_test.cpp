@@ -1,5 +1,6 @@
 #include "spatial/rtree_object_intersect.h"
 
+#include "framework/host/lwvparm.h"
 #include "framework/host_services.h"
 #include "framework/plugin_exception.h"
 #include "spatial/geometry_groups.h"
@@ -184,6 +185,32 @@ TEST_F(ObjectFixture, FillWithoutPolygonFails) {
         EXPECT_STREQ(e.message(), "RTreeObjectIntersect::fillLWPMicroPolygon: No polygon!");
     }
     EXPECT_FALSE(hit.filled);
+}
+
+// The micro-polygon starts as the host's initMP leaves it: the fields a fill does not write keep
+// those values (the fill sets the record up before it writes).
+void markedInitMP(LWMicropol* mp) {
+    initMicropolNeutral(*mp);
+    mp->context = 5;
+    mp->sampleIndex = 7;
+    mp->bounces = 2;
+}
+
+TEST_F(ObjectFixture, FilledHitKeepsWhatInitMPSetElsewhere) {
+    triangle();
+    LWVParmFuncs vparm{};
+    vparm.initMP = markedInitMP;
+    LWVParmFuncs* saved = hostServices.vparmFuncs;
+    hostServices.vparmFuncs = &vparm;
+    RTreeObjectIntersect hit;
+    const bool found = query->nearestHit(ray(0.5, 0.5, 3, 0, 0, -1), hit);
+    if (found) hit.fillLWPMicroPolygon({});
+    hostServices.vparmFuncs = saved;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(hit.micropol.context, 5);
+    EXPECT_EQ(hit.micropol.sampleIndex, 7);
+    EXPECT_EQ(hit.micropol.bounces, 2);
+    EXPECT_NEAR(hit.micropol.wPos[0], 0.5, 1e-9); // and the fill's own fields are written
 }
 
 // The clip map's value has to be exactly 0.5 and just below it: a hand-made texture table serves
