@@ -27,8 +27,9 @@ namespace detail {
 // `ray` is the traversal's own copy when Ordered (leaf steps shorten it), the caller's otherwise.
 // `leafStep(slot, ray)` runs the elements of the slot pair that starts at `slot` (screening
 // included); its true means "found, go on" when Ordered and "stop, answer true" when not.
-// Nothing is fetched ahead: the boxes tested a level ahead are read early enough, and hints for
-// the levels below measured neither faster nor slower at any tree size.
+// MayBeFlat false: the ray has no zero direction component, and the box tests skip that case
+// (rtreeWideTraversal chooses). Nothing is fetched ahead: the boxes tested a level ahead are read
+// early enough, and hints for the levels below measured neither faster nor slower at any size.
 template <bool Ordered, bool MayBeFlat, RTreeElementKind K, class Ray, class Counts, class LeafStep>
 __attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tree,
                                                           const WideSlabRay& wide, Ray& ray,
@@ -108,6 +109,7 @@ __attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tr
     }
 }
 
+// rtreeWideTraversalOf in the form the ray needs: `wide` is made once here.
 template <bool Ordered, RTreeElementKind K, class Ray, class Counts, class LeafStep>
 __attribute__((target("avx2"))) bool rtreeWideTraversal(const RTreeView<K>& tree, Ray& ray,
                                                         Counts& counts, LeafStep&& leafStep) {
