@@ -45,22 +45,6 @@ bool ObjectQuery::searchOf(const RayQuery& ray, PolygonSearch& search) const {
     return completeSearch(search);
 }
 
-namespace {
-
-// Enters the instance for a polygon search: the entered ray's geometry into `ray`, the entry into
-// `search`. Fails as the push onto a copy of the record would.
-void enterSearch(const RayQuery& outer, PathId sourceId, const InstanceNode& node,
-                 PolygonSearch& search, PolygonRay& ray) {
-    outer.currentPath.ids.requireRoom();
-    enterInstanceRay(outer, node, ray, search.spotSlope);
-    search.query = &outer;
-    search.entered = true;
-    search.enteredId = sourceId;
-    search.transform = &node;
-}
-
-} // namespace
-
 // A search other than a PolygonTree takes a prepared record, copy-constructed from the caller's: no
 // default record is built first only to be overwritten.
 bool ObjectQuery::nearestHit(const RayQuery& ray, RayHit& hit) const {
@@ -91,44 +75,36 @@ void ObjectQuery::collectHits(HitList& list, const RayQuery& ray) const {
     if (searchOf(ray, search)) tree_->collectHits(list, PolygonRay(ray, search));
 }
 
+bool ObjectQuery::enterSearch(const RayQuery& outer, PathId sourceId, const InstanceNode& node,
+                              PolygonSearch& search, PolygonRay& ray) const {
+    outer.currentPath.ids.requireRoom(); // fails as the push onto a copy of the record would
+    enterInstanceRay(outer, node, ray, search.spotSlope);
+    search.query = &outer;
+    search.entered = true;
+    search.enteredId = sourceId;
+    search.transform = &node;
+    return completeSearch(search);
+}
+
 bool ObjectQuery::nearestHitInInstance(const RayQuery& outer, PathId sourceId,
                                        const InstanceNode& node, RayHit& hit) const {
-    if (!tree_) {
-        RayQuery inside = outer;
-        enterInstance(inside, sourceId, node);
-        return prepareRay(inside) && polygons_->nearestHit(inside, hit);
-    }
     PolygonSearch search;
     PolygonRay ray(search);
-    enterSearch(outer, sourceId, node, search, ray);
-    return completeSearch(search) && tree_->nearestHit(ray, hit);
+    return enterSearch(outer, sourceId, node, search, ray) && tree_->nearestHit(ray, hit);
 }
 
 bool ObjectQuery::anyHitInInstance(const RayQuery& outer, PathId sourceId,
                                    const InstanceNode& node) const {
-    if (!tree_) {
-        RayQuery inside = outer;
-        enterInstance(inside, sourceId, node);
-        return prepareRay(inside) && polygons_->anyHit(inside);
-    }
     PolygonSearch search;
     PolygonRay ray(search);
-    enterSearch(outer, sourceId, node, search, ray);
-    return completeSearch(search) && tree_->anyHit(ray);
+    return enterSearch(outer, sourceId, node, search, ray) && tree_->anyHit(ray);
 }
 
 void ObjectQuery::collectHitsInInstance(HitList& list, const RayQuery& outer, PathId sourceId,
                                         const InstanceNode& node) const {
-    if (!tree_) {
-        RayQuery inside = outer;
-        enterInstance(inside, sourceId, node);
-        if (prepareRay(inside)) polygons_->collectHits(list, inside);
-        return;
-    }
     PolygonSearch search;
     PolygonRay ray(search);
-    enterSearch(outer, sourceId, node, search, ray);
-    if (completeSearch(search)) tree_->collectHits(list, ray);
+    if (enterSearch(outer, sourceId, node, search, ray)) tree_->collectHits(list, ray);
 }
 
 } // namespace varnix

@@ -15,6 +15,7 @@ namespace varnix {
 
 struct ObjectGeometry;
 class PolygonTree;
+struct PolygonRay;
 struct PolygonSearch;
 
 // Owned by the object geometry cache; immutable while rendering.
@@ -36,11 +37,15 @@ public:
     bool anyHit(const RayQuery& ray) const override;
     void collectHits(HitList& list, const RayQuery& ray) const override;
 
+    // True when the polygon search is a PolygonTree, which an instance can enter through the
+    // *InInstance queries below.
+    bool entersWithoutRecord() const { return tree_ != nullptr; }
+
     // The queries of an instance (id `sourceId`, transform `node`) whose group is this query, on
     // the ray `outer` of the instance's caller: the answers of enterInstance on a copy of `outer`
     // followed by this query's nearestHit, anyHit or collectHits, hits left in the instance's
-    // space. When the polygon search is a PolygonTree, the record is not copied: the search reads
-    // `outer` and only the entered ray's geometry is computed. Throws "HardStack Full!" as
+    // space, without copying the record: the search reads `outer` and only the entered ray's
+    // geometry is computed. Only when entersWithoutRecord(). Throws "HardStack Full!" as
     // enterInstance does.
     bool nearestHitInInstance(const RayQuery& outer, PathId sourceId, const InstanceNode& node,
                               RayHit& hit) const;
@@ -60,6 +65,10 @@ private:
     // `search` with its query, entry and transform set, completed for this object (object,
     // geometry, clip map); false when the object-level filter rejects it.
     bool completeSearch(PolygonSearch& search) const;
+    // The entry of an instance for the polygon tree: the entered ray's geometry into `ray`, the
+    // entry into `search`, then completeSearch.
+    bool enterSearch(const RayQuery& outer, PathId sourceId, const InstanceNode& node,
+                     PolygonSearch& search, PolygonRay& ray) const;
 
     std::unique_ptr<Intersectable> polygons_;
     // polygons_ when it is a PolygonTree (searched without a prepared record), else null.

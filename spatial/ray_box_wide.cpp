@@ -35,10 +35,4 @@ __attribute__((target("avx2"))) void rayQuadSlabs(const BoxPair pairs[2], const 
     store(halfOf(q, 1), second);
 }
 
-__attribute__((target("avx2"))) void rayTwoSlabs(const BoxPair& pair, const double origin[3],
-                                                 const double direction[3],
-                                                 const double inverseDirection[3], PairSlabs& out) {
-    store(twoSlabs(pair, wideSlabRay(origin, direction, inverseDirection)), out);
-}
-
 } // namespace varnix

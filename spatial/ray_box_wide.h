@@ -1,5 +1,5 @@
-// The slab test of four boxes at once (two sibling pairs side by side) in AVX2, for CPUs that have
-// it; the traversals ask wideBoxTests before they use it.
+// The slab test of four boxes at once (a BoxQuad) in AVX2, for CPUs that have it; the traversals
+// ask wideBoxTests before they use it.
 #pragma once
 
 #include "spatial/ray_box.h"
@@ -34,7 +34,7 @@ struct QuadSlabs {
     int missed;
 };
 
-// The same for the two boxes of one pair.
+// The same for two of them (two siblings: one half of a quad).
 struct TwoSlabs {
     __m128d entry;
     __m128d exit;
@@ -52,14 +52,6 @@ wideSlabRay(const double origin[3], const double direction[3], const double inve
     w.anyFlat = w.flat[0] || w.flat[1] || w.flat[2];
     return w;
 }
-
-namespace detail {
-
-__attribute__((target("avx2"))) inline __m128d loadTwoBounds(const float two[2]) {
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(two))));
-}
-
-} // namespace detail
 
 // rayPairSlabs of the four boxes of a quad, one per lane, in one 256-bit register: lane by lane
 // the operations of rayPairSlabs with the same operand order (which decides what min and max do
@@ -95,33 +87,6 @@ __attribute__((target("avx2"))) inline QuadSlabs quadSlabs(const BoxQuad& quad,
         _mm256_movemask_pd(_mm256_or_pd(outside, _mm256_cmp_pd(tmin, tmax, _CMP_GT_OS)))};
 }
 
-// rayPairSlabs of one pair (a BoxPair or a QuadHalf), in the same instruction set; MayBeFlat as
-// for quadSlabs.
-template <bool MayBeFlat = true, class Pair>
-__attribute__((target("avx2"))) inline TwoSlabs twoSlabs(const Pair& pair, const WideSlabRay& ray) {
-    __m128d tmin = _mm_setzero_pd();
-    __m128d tmax = _mm_set1_pd(std::numeric_limits<double>::infinity());
-    __m128d outside =
-        _mm_cmpgt_pd(detail::loadTwoBounds(pair.low(0)), detail::loadTwoBounds(pair.high(0)));
-    for (int a = 0; a < 3; ++a) {
-        const __m128d lo = detail::loadTwoBounds(pair.low(a));
-        const __m128d hi = detail::loadTwoBounds(pair.high(a));
-        const __m128d o = _mm256_castpd256_pd128(ray.origin[a]);
-        if (MayBeFlat && ray.flat[a]) {
-            outside = _mm_or_pd(outside, _mm_or_pd(_mm_cmplt_pd(o, lo), _mm_cmplt_pd(hi, o)));
-            continue;
-        }
-        const __m128d inv = _mm256_castpd256_pd128(ray.inverse[a]);
-        const __m128d t1 = _mm_mul_pd(_mm_sub_pd(lo, o), inv);
-        const __m128d t2 = _mm_mul_pd(_mm_sub_pd(hi, o), inv);
-        const __m128d near = _mm_min_pd(t2, t1);
-        const __m128d far = _mm_max_pd(t1, t2);
-        tmin = _mm_max_pd(near, tmin);
-        tmax = _mm_min_pd(far, tmax);
-    }
-    return TwoSlabs{tmin, tmax, _mm_movemask_pd(_mm_or_pd(outside, _mm_cmpgt_pd(tmin, tmax)))};
-}
-
 // Lanes 2k and 2k + 1 (the children of sibling k) of four boxes' slabs.
 __attribute__((target("avx2"))) inline TwoSlabs halfOf(const QuadSlabs& q, int k) {
     return k == 0 ? TwoSlabs{_mm256_castpd256_pd128(q.entry), _mm256_castpd256_pd128(q.exit),
@@ -140,8 +105,5 @@ __attribute__((target("avx2"))) inline int twoHits(const TwoSlabs& s, double far
 // four boxes written out as two PairSlabs. Only to be called when the CPU has AVX2.
 void rayQuadSlabs(const BoxPair pairs[2], const double origin[3], const double direction[3],
                   const double inverseDirection[3], PairSlabs& first, PairSlabs& second);
-// twoSlabs written out as PairSlabs, likewise.
-void rayTwoSlabs(const BoxPair& pair, const double origin[3], const double direction[3],
-                 const double inverseDirection[3], PairSlabs& out);
 
 } // namespace varnix

@@ -88,10 +88,12 @@ RenderInstance::RenderInstance(PathId sourceId, const Intersectable* group,
 
 namespace {
 
-// The group as one object's query, or null. Such a group is entered without copying the ray
-// record: it reads the caller's record and only the entered ray's geometry is new.
+// The group as one object's query over a polygon tree, or null. Such a group is entered without
+// copying the ray record: it reads the caller's record and only the entered ray's geometry is new.
 const ObjectQuery* objectGroup(const Intersectable& group) {
-    return typeid(group) == typeid(ObjectQuery) ? static_cast<const ObjectQuery*>(&group) : nullptr;
+    if (typeid(group) != typeid(ObjectQuery)) return nullptr;
+    const auto* object = static_cast<const ObjectQuery*>(&group);
+    return object->entersWithoutRecord() ? object : nullptr;
 }
 
 } // namespace

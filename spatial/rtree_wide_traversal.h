@@ -48,9 +48,10 @@ __attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tr
 
     bool found = false;
     std::int32_t node = -1; // the root: its box was tested by the caller
-    // The slabs of the children of `node` (for the root, tested here; below, tested ahead).
+    // The slabs of the children of `node`: for the root, nodes 0 and 1, the second half of quad 0
+    // (its first half holds no node and stays empty); below, tested ahead.
     TwoSlabs childSlabs{};
-    if (internalCount > 0) childSlabs = twoSlabs<MayBeFlat>(tree.siblings(0), wide);
+    if (internalCount > 0) childSlabs = halfOf(quadSlabs<MayBeFlat>(tree.nodeQuads[0], wide), 1);
     for (;;) {
         const std::int32_t c = rtreeFirstChild(node);
         bool descend = false;

@@ -152,15 +152,9 @@ TEST(RayBoxTest, WideSlabsAreThoseOfPairTests) {
                 PairSlabs pair;
                 rayPairSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, pair);
                 ASSERT_EQ(quad[p].missed, pair.missed) << "boxes from " << b << " pair " << p;
-                // The one-pair test of the four-wide traversal too.
-                PairSlabs two;
-                rayTwoSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, two);
-                ASSERT_EQ(two.missed, pair.missed) << "boxes from " << b << " pair " << p;
                 for (int k = 0; k < 2; ++k) {
                     ASSERT_EQ(bits(quad[p].entry[k]), bits(pair.entry[k])) << "box " << b;
                     ASSERT_EQ(bits(quad[p].exit[k]), bits(pair.exit[k])) << "box " << b;
-                    ASSERT_EQ(bits(two.entry[k]), bits(pair.entry[k])) << "box " << b;
-                    ASSERT_EQ(bits(two.exit[k]), bits(pair.exit[k])) << "box " << b;
                 }
             }
         }
