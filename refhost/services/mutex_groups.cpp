@@ -1,16 +1,20 @@
 #include "refhost/services/mutex_groups.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "refhost/services/service_host.h"
 
 namespace refhost {
 
-// One group: a plain mutex and condition variable guard the owner and depth of every index.
+// One group: a recursive mutex per index, with its owner recorded so that an unlock by another
+// thread is refused. `owner[i]` is written only by the thread that holds mutex i, so a thread
+// reads its own id there exactly when it holds the lock; `depth[i]` is touched only by the owner.
+// Render threads take these locks several times per pixel: a mutex per index sleeps only the
+// threads that wait for that index, where one condition variable woke every waiter on each unlock.
 struct MutexGroups::Group {
-    std::mutex mutex;
-    std::condition_variable released;
-    std::thread::id owner[LWMT_MUTEX_COUNT];
+    std::recursive_mutex mutex[LWMT_MUTEX_COUNT];
+    std::atomic<std::thread::id> owner[LWMT_MUTEX_COUNT];
     int depth[LWMT_MUTEX_COUNT] = {};
 };
 
@@ -52,13 +56,13 @@ MutexGroups::MutexGroups() = default;
 MutexGroups::~MutexGroups() = default;
 
 LWMutexID MutexGroups::create() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     groups_.push_back(std::make_unique<Group>());
     return reinterpret_cast<LWMutexID>(groups_.back().get());
 }
 
 void MutexGroups::destroy(LWMutexID id) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) {
         return reinterpret_cast<LWMutexID>(g.get()) == id;
     });
@@ -66,7 +70,7 @@ void MutexGroups::destroy(LWMutexID id) {
 }
 
 MutexGroups::Group* MutexGroups::find(LWMutexID id) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (const auto& g : groups_)
         if (reinterpret_cast<LWMutexID>(g.get()) == id) return g.get();
     return nullptr;
@@ -76,10 +80,8 @@ int MutexGroups::lock(LWMutexID id, int index) {
     if (index < 0 || index >= LWMT_MUTEX_COUNT) return 0;
     Group* g = find(id);
     if (!g) return 0;
-    std::thread::id self = std::this_thread::get_id();
-    std::unique_lock lock(g->mutex);
-    g->released.wait(lock, [&] { return g->depth[index] == 0 || g->owner[index] == self; });
-    g->owner[index] = self;
+    g->mutex[index].lock();
+    g->owner[index].store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++g->depth[index];
     return 1;
 }
@@ -88,18 +90,14 @@ int MutexGroups::unlock(LWMutexID id, int index) {
     if (index < 0 || index >= LWMT_MUTEX_COUNT) return 0;
     Group* g = find(id);
     if (!g) return 0;
-    std::unique_lock lock(g->mutex);
-    if (g->depth[index] == 0 || g->owner[index] != std::this_thread::get_id()) return 0;
-    if (--g->depth[index] == 0) {
-        g->owner[index] = std::thread::id();
-        lock.unlock();
-        g->released.notify_all();
-    }
+    if (g->owner[index].load(std::memory_order_relaxed) != std::this_thread::get_id()) return 0;
+    if (--g->depth[index] == 0) g->owner[index].store(std::thread::id(), std::memory_order_relaxed);
+    g->mutex[index].unlock();
     return 1;
 }
 
 std::size_t MutexGroups::liveGroups() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return groups_.size();
 }
 

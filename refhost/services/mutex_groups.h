@@ -5,10 +5,10 @@
 // an unlock by a thread that does not hold the lock all answer 0 instead of misbehaving.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -42,7 +42,9 @@ private:
     struct Group;
     Group* find(LWMutexID id) const;
 
-    mutable std::mutex mutex_; // guards the list of groups, not the locks themselves
+    // Guards the list of groups, not the locks themselves; every lock and unlock reads the list
+    // to check its handle, so readers share it.
+    mutable std::shared_mutex mutex_;
     std::vector<std::unique_ptr<Group>> groups_;
 };
 
