@@ -1,7 +1,9 @@
 // Axis-aligned bounding box of six floats: pure maths, no host types.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace varnix {
@@ -115,17 +117,28 @@ inline void include(Box& into, const float p[3]) {
     }
 }
 
+// The float next to the finite or infinite `f` towards minus (plus) infinity, as std::nextafter
+// gives it, without the library call: floats of one sign are ordered as their bit patterns.
+inline float floatStepDown(float f) {
+    if (f == 0.0f) return -std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits - 1 : bits + 1);
+}
+inline float floatStepUp(float f) {
+    if (f == 0.0f) return std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    return std::bit_cast<float>(f > 0.0f ? bits + 1 : bits - 1);
+}
+
 // The largest float not above `v`, and the smallest float not below it: bounds computed in double
 // stay bounds when stored as float.
 inline float floatBelow(double v) {
-    float f = static_cast<float>(v);
-    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? floatStepDown(f) : f;
 }
 inline float floatAbove(double v) {
-    float f = static_cast<float>(v);
-    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? floatStepUp(f) : f;
 }
 
 // The box of every point p + q with p in `box` and q in `offsets`: minimum plus minimum, maximum

@@ -2,6 +2,7 @@
 // render instances, object and surface queries).
 #pragma once
 
+#include "spatial/bounding_sphere.h"
 #include "spatial/box.h"
 #include "spatial/ray_hit.h"
 #include "spatial/ray_query.h"
@@ -19,6 +20,10 @@ public:
 
     // In world space of the level the object lives in.
     Box box;
+
+    // A sphere in the same space around everything of the object that a ray can meet, or null
+    // when the object has none. An instance of the object bounds itself by it as well.
+    virtual const BoundingSphere* sphere() const { return nullptr; }
 
     // Leaves in `hit` the nearest accepted intersection within ray.farDistance and returns true,
     // or returns false and leaves `hit` unchanged. A caller that queries several objects keeps its

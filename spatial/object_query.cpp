@@ -3,6 +3,7 @@
 #include "spatial/polygon_tree.h"
 #include "spatial/render_instance.h"
 
+#include <cmath>
 #include <utility>
 
 namespace varnix {
@@ -12,6 +13,10 @@ ObjectQuery::ObjectQuery(std::unique_ptr<Intersectable> polygons, const ObjectGe
     : polygons_(std::move(polygons)), tree_(dynamic_cast<const PolygonTree*>(polygons_.get())),
       geometry_(geometry), item_(item), host_(host) {
     box = polygons_->box;
+}
+
+const BoundingSphere* ObjectQuery::sphere() const {
+    return polygons_->sphere();
 }
 
 bool ObjectQuery::prepareRay(RayQuery& ray) const {
@@ -78,7 +83,13 @@ void ObjectQuery::collectHits(HitList& list, const RayQuery& ray) const {
 bool ObjectQuery::enterSearch(const RayQuery& outer, PathId sourceId, const InstanceNode& node,
                               PolygonSearch& search, PolygonRay& ray) const {
     outer.currentPath.ids.requireRoom(); // fails as the push onto a copy of the record would
-    enterInstanceRay(outer, node, ray, search.spotSlope);
+    // A line that misses every polygon's box needs neither the rest of the entry nor the host's
+    // answers for the object.
+    // (An unbounded ray stays unbounded inside, whatever the scale.)
+    const LocalLine line = localLine(outer, node);
+    const double far = outer.farDistance < unboundedDistance ? outer.farDistance : HUGE_VAL;
+    if (tree_->sphere()->missedBy(line.origin, line.direction, far)) return false;
+    enterInstanceRay(outer, line, ray, search.spotSlope);
     search.query = &outer;
     search.entered = true;
     search.enteredId = sourceId;

@@ -36,6 +36,7 @@ public:
     bool nearestHit(const RayQuery& ray, RayHit& hit) const override;
     bool anyHit(const RayQuery& ray) const override;
     void collectHits(HitList& list, const RayQuery& ray) const override;
+    const BoundingSphere* sphere() const override;
 
     // True when the polygon search is a PolygonTree, which an instance can enter through the
     // *InInstance queries below.

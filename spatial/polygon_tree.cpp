@@ -3,6 +3,7 @@
 #include "framework/host/lwtxtr.h"
 #include "framework/host_services.h"
 #include "spatial/polygon_math.h"
+#include "spatial/rtree_build.h"
 
 #include <algorithm>
 #include <memory>
@@ -185,6 +186,10 @@ PolygonTree::PolygonTree(std::vector<ObjectCompactPolygon>&& polygons, const Obj
       tree_(std::move(polygons), PolygonElementKind{&host, corners_.get()}) {
     corners_->build(tree_.elements());
     box = tree_.rootBox();
+    const std::vector<ObjectCompactPolygon>& elements = tree_.elements();
+    sphere_ = boundingSphereOf(box, static_cast<int>(elements.size()), [&](int i) {
+        return rtreeElementBox(tree_.kind().box(elements[static_cast<std::size_t>(i)]));
+    });
 }
 
 bool PolygonTree::nearestHit(const RayQuery& ray, RayHit& hit) const {

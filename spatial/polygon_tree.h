@@ -2,6 +2,7 @@
 // (culling, polygon test, path filters, clip map) that turn a polygon into an accepted hit.
 #pragma once
 
+#include "spatial/bounding_sphere.h"
 #include "spatial/hit_filters.h"
 #include "spatial/intersectable.h"
 #include "spatial/object_compact_polygon.h"
@@ -117,11 +118,14 @@ public:
     void collectHits(HitList& list, const PolygonRay& ray) const { tree_.collectHits(list, ray); }
 
     const PolygonRTree& tree() const { return tree_; }
+    // Holds every polygon's screening box: a ray that misses it has no polygon to test.
+    const BoundingSphere* sphere() const override { return &sphere_; }
 
 private:
     // Filled once the tree has arranged its elements; the tree's kind points at it.
     std::unique_ptr<SlotPolygonCorners> corners_;
     PolygonRTree tree_;
+    BoundingSphere sphere_;
 };
 
 } // namespace varnix

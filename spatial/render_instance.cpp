@@ -3,18 +3,22 @@
 #include "spatial/affine.h"
 #include "spatial/object_query.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <typeinfo>
 
 namespace varnix {
 
-void enterInstanceRay(const RayQuery& ray, const InstanceNode& node, RayGeometry& inside,
-                      double& spotSlope) {
-    const float* toLocal = node.toLocal;
+LocalLine localLine(const RayQuery& ray, const InstanceNode& node) {
+    LocalLine line;
+    applyPoint(node.toLocal, ray.origin, line.origin);
+    applyVector(node.toLocal, ray.direction, line.direction);
+    return line;
+}
 
-    double direction[3];
-    applyVector(toLocal, ray.direction, direction);
+void enterInstanceRay(const RayQuery& ray, const LocalLine& line, RayGeometry& inside,
+                      double& spotSlope) {
+    double direction[3] = {line.direction[0], line.direction[1], line.direction[2]};
     const double stretch = length3(direction); // local length of one unit along the ray
     const bool stretched = stretch > 0.0 && std::isfinite(stretch);
     if (stretched) {
@@ -25,7 +29,8 @@ void enterInstanceRay(const RayQuery& ray, const InstanceNode& node, RayGeometry
         direction[1] = 1.0;
         direction[2] = 0.0;
     }
-    applyPoint(toLocal, ray.origin, inside.origin);
+    for (int a = 0; a < 3; ++a)
+        inside.origin[a] = line.origin[a];
 
     // toLocal is linear along the ray, so the far point maps to `stretch` times the distance.
     inside.farDistance =
@@ -43,7 +48,7 @@ void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node) {
     ray.currentPath.ids.push(sourceId);
     RayGeometry inside;
     double spotSlope;
-    enterInstanceRay(ray, node, inside, spotSlope);
+    enterInstanceRay(ray, localLine(ray, node), inside, spotSlope);
     for (int a = 0; a < 3; ++a) {
         ray.origin[a] = inside.origin[a];
         ray.direction[a] = inside.direction[a];
@@ -55,27 +60,40 @@ void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node) {
     ray.hasTransform = true;
 }
 
-Box transformedBox(const Box& box, const float m[12]) {
+Box instanceWorldBox(const Box& box, const BoundingSphere* sphere, const float m[12]) {
     if (box.empty()) return Box{};
-    double lo[3] = {std::numeric_limits<double>::infinity(),
-                    std::numeric_limits<double>::infinity(),
-                    std::numeric_limits<double>::infinity()};
-    double hi[3] = {-lo[0], -lo[1], -lo[2]};
-    for (int corner = 0; corner < 8; ++corner) {
-        const double p[3] = {(corner & 1) ? box.max[0] : box.min[0],
-                             (corner & 2) ? box.max[1] : box.min[1],
-                             (corner & 4) ? box.max[2] : box.min[2]};
-        double q[3];
-        applyPoint(m, p, q);
-        for (int a = 0; a < 3; ++a) {
-            if (q[a] < lo[a]) lo[a] = q[a];
-            if (q[a] > hi[a]) hi[a] = q[a];
-        }
-    }
-    Box out;
+    // The box as centre and half sides (exact in double): axis r of the mapped box reaches
+    // sum |m[r][j]| * half[j] from the mapped centre, the bounds of the eight mapped corners.
+    double center[3], half[3];
     for (int a = 0; a < 3; ++a) {
-        out.min[a] = floatBelow(lo[a]);
-        out.max[a] = floatAbove(hi[a]);
+        center[a] = 0.5 * (static_cast<double>(box.min[a]) + box.max[a]);
+        half[a] = 0.5 * (static_cast<double>(box.max[a]) - box.min[a]);
+    }
+    double mapped[3];
+    applyPoint(m, center, mapped);
+    const bool round = sphere && sphere->radius >= 0.0;
+    double sphereCenter[3] = {0.0, 0.0, 0.0};
+    if (round) applyPoint(m, sphere->center, sphereCenter);
+    Box out;
+    for (int r = 0; r < 3; ++r) {
+        const float* row = m + 4 * r;
+        const double extent =
+            std::fabs(row[0]) * half[0] + std::fabs(row[1]) * half[1] + std::fabs(row[2]) * half[2];
+        double lo = mapped[r] - extent, hi = mapped[r] + extent;
+        if (round) {
+            // A point of the sphere moves along axis r by at most the radius times the length
+            // of row r.
+            const double length = std::sqrt(static_cast<double>(row[0]) * row[0] +
+                                            static_cast<double>(row[1]) * row[1] +
+                                            static_cast<double>(row[2]) * row[2]);
+            const double radius = sphere->reach * length * (1.0 + 1e-9);
+            lo = std::max(lo, sphereCenter[r] - radius);
+            hi = std::min(hi, sphereCenter[r] + radius);
+        }
+        // (A NaN in the transform leaves nothing to hit.)
+        if (!(lo <= hi)) return Box{};
+        out.min[r] = floatBelow(lo);
+        out.max[r] = floatAbove(hi);
     }
     return out;
 }
@@ -83,7 +101,7 @@ Box transformedBox(const Box& box, const float m[12]) {
 RenderInstance::RenderInstance(PathId sourceId, const Intersectable* group,
                                const InstanceNode& node)
     : sourceId_(sourceId), group_(group), node_(node) {
-    box = transformedBox(group->box, node.toWorld);
+    box = instanceWorldBox(group->box, group->sphere(), node.toWorld);
 }
 
 namespace {

@@ -21,10 +21,20 @@ namespace varnix {
 //  - sets instanceTransform to `node`, hasTransform, and recomputes inverseDirection.
 void enterInstance(RayQuery& ray, PathId sourceId, const InstanceNode& node);
 
-// The arithmetic of enterInstance without the record: the entered ray's origin, direction,
-// inverseDirection and farDistance into `inside`, its spot slope into `spotSlope`, bit for bit as
-// enterInstance computes them. Pushes nothing and reads only `ray`'s geometry and spot slope.
-void enterInstanceRay(const RayQuery& ray, const InstanceNode& node, RayGeometry& inside,
+// The ray's line inside an instance, the first step of the entry's arithmetic: origin and
+// direction mapped by toLocal, the direction not yet normalised (its length is the length that
+// one unit along the ray takes inside, and the line's parameter still counts world units).
+struct LocalLine {
+    double origin[3];
+    double direction[3];
+};
+LocalLine localLine(const RayQuery& ray, const InstanceNode& node);
+
+// The arithmetic of enterInstance without the record, from `line` (localLine of `ray` and the
+// instance): the entered ray's origin, direction, inverseDirection and farDistance into `inside`,
+// its spot slope into `spotSlope`, bit for bit as enterInstance computes them. Pushes nothing and
+// reads only `ray`'s geometry and spot slope.
+void enterInstanceRay(const RayQuery& ray, const LocalLine& line, RayGeometry& inside,
                       double& spotSlope);
 
 // The queries of an instance (id `sourceId`, transform `node`) of `group`: enter the instance,
@@ -38,14 +48,17 @@ bool instanceAnyHit(PathId sourceId, const Intersectable& group, const InstanceN
 void instanceCollectHits(PathId sourceId, const Intersectable& group, const InstanceNode& node,
                          HitList& list, const RayQuery& ray);
 
-// Bounds of the eight corners of `box` mapped by the 3x4 matrix `m`, rounded outwards to float.
-// An empty box stays empty.
-Box transformedBox(const Box& box, const float m[12]);
+// The world box of an instance with transform `m` (3x4) of a group with box `box` and sphere
+// `sphere` (may be null): the bounds of the eight corners of `box` mapped by `m`, cut down to the
+// bounds of the mapped sphere (an ellipsoid), rounded outwards to float. A rotated round object
+// fills the second far better than the first. An empty box stays empty.
+Box instanceWorldBox(const Box& box, const BoundingSphere* sphere, const float m[12]);
 
 // Owned by the instance tree or set that holds it; does not own its group, which must outlive it.
 class RenderInstance final : public Intersectable {
 public:
-    // Copies the node, keeps the id and the group and computes the world box from the group's box.
+    // Copies the node, keeps the id and the group and computes the world box (instanceWorldBox
+    // with toWorld).
     RenderInstance(PathId sourceId, const Intersectable* group, const InstanceNode& node);
 
     PathId sourceId() const { return sourceId_; }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <numbers>
 
 namespace varnix {
 namespace {
@@ -94,6 +98,61 @@ TEST(RenderInstanceTest, WorldBoxCoversTheMappedGroupBox) {
     BoxObject empty{Box{}};
     RenderInstance none(4, &empty, scaleTranslate(2, 10, 0, 0));
     EXPECT_TRUE(none.box.empty());
+}
+
+// An eighth of a turn about z with a scale of 2, then a move to (10, 0, 0).
+InstanceNode turnedEighth() {
+    InstanceNode n = scaleTranslate(2, 10, 0, 0);
+    const float c = static_cast<float>(2.0 * std::cos(std::numbers::pi / 4));
+    n.toWorld[0] = c, n.toWorld[1] = -c, n.toWorld[4] = c, n.toWorld[5] = c;
+    return n;
+}
+
+TEST(RenderInstanceTest, WorldBoxHoldsTheMappedCorners) {
+    const Box cube = makeBox(-1, -0.5f, -0.25f, 1, 0.5f, 0.25f);
+    const InstanceNode node = turnedEighth();
+    const Box box = instanceWorldBox(cube, nullptr, node.toWorld);
+    double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+    for (int k = 0; k < 8; ++k) {
+        const double p[3] = {(k & 1) ? cube.max[0] : cube.min[0],
+                             (k & 2) ? cube.max[1] : cube.min[1],
+                             (k & 4) ? cube.max[2] : cube.min[2]};
+        double q[3];
+        applyPoint(node.toWorld, p, q);
+        for (int a = 0; a < 3; ++a)
+            lo[a] = std::min(lo[a], q[a]), hi[a] = std::max(hi[a], q[a]);
+    }
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_LE(box.min[a], lo[a]) << a;
+        EXPECT_GE(box.max[a], hi[a]) << a;
+        EXPECT_NEAR(box.min[a], lo[a], 1e-5) << a;
+        EXPECT_NEAR(box.max[a], hi[a], 1e-5) << a;
+    }
+}
+
+TEST(RenderInstanceTest, WorldBoxOfARoundGroupIsCutToItsSphere) {
+    BoxObject ball(makeBox(-1, -1, -1, 1, 1, 1));
+    ball.ball.include(makeBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f)); // radius sqrt(0.75)
+    RenderInstance instance(3, &ball, turnedEighth());
+    // The corners reach 2 sqrt(2) from the centre along x and y, the sphere 2 sqrt(0.75); along z
+    // the box's 2 is the nearer.
+    const double r = 2.0 * std::sqrt(0.75);
+    EXPECT_NEAR(instance.box.min[0], 10.0 - r, 1e-6);
+    EXPECT_LE(instance.box.min[0], 10.0 - r);
+    EXPECT_NEAR(instance.box.max[1], r, 1e-6);
+    EXPECT_GE(instance.box.max[1], r);
+    EXPECT_NEAR(instance.box.max[2], r, 1e-6);
+
+    BoxObject cube(makeBox(-1, -1, -1, 1, 1, 1));
+    RenderInstance square(4, &cube, turnedEighth()); // no sphere: the corners' bounds
+    EXPECT_NEAR(square.box.max[1], 2.0 * std::sqrt(2.0), 1e-6);
+    EXPECT_EQ(square.box.max[2], 2.0f);
+}
+
+TEST(RenderInstanceTest, WorldBoxOfANaNTransformIsEmpty) {
+    InstanceNode node = scaleTranslate(2, 10, 0, 0);
+    node.toWorld[5] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(instanceWorldBox(makeBox(-1, -1, -1, 1, 1, 1), nullptr, node.toWorld).empty());
 }
 
 TEST(RenderInstanceTest, HitsComeBackInWorldSpace) {

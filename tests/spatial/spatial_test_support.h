@@ -155,7 +155,9 @@ public:
         auto hit = std::make_unique<TestHit>();
         if (nearestHit(ray, *hit)) list.append(std::move(hit));
     }
+    const BoundingSphere* sphere() const override { return &ball; }
 
+    BoundingSphere ball; // none unless a test gives it one
     mutable RayQuery lastRay;
     mutable int calls = 0;
 
