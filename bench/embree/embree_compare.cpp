@@ -186,9 +186,9 @@ void printCheck(const char* what, const Check& c) {
                 c.floatTolerance);
 }
 
-int run(long long count) {
+int run(long long count, bench::SceneMesh mesh) {
     std::printf("\n== %lld instances ==\n", count);
-    const bench::InstancedScene scene = bench::makeInstancedScene(count, 0x5eed0000ull + 1);
+    const bench::InstancedScene scene = bench::makeInstancedScene(count, 0x5eed0000ull + 1, mesh);
     PlainHost host;
 
     // Ours: the mesh's geometry and polygon tree once, then the instances and their tree.
@@ -227,9 +227,10 @@ int run(long long count) {
     const long long embreeBytes = heapBytes() - embreeHeapBefore;
     const long long embreeDevice = embree.deviceBytes() - embreeDeviceBefore;
 
-    std::printf(
-        "  mesh: %zu polygons (%d triangles for Embree), %zu points; cloud half size %.1f\n",
-        scene.mesh.corners.size(), triangles, scene.mesh.points.size(), scene.extent);
+    std::printf("  mesh: a %s of %zu polygons (%d triangles for Embree), %zu points; cloud half "
+                "size %.1f\n",
+                mesh == bench::SceneMesh::Rod ? "rod" : "sphere", scene.mesh.corners.size(),
+                triangles, scene.mesh.points.size(), scene.extent);
     std::printf("  %-28s %14s %14s %9s\n", "", "ours", "Embree", "ours/Embree");
     printRow("mesh build (once)", ourMeshBuild * 1e3, embreeMeshBuild * 1e3, "ms");
     printRow("instance build", ourBuild * 1e3, embreeBuild * 1e3, "ms");
@@ -325,23 +326,30 @@ int run(long long count) {
 }
 
 constexpr const char* usage =
-    "usage: embree_compare [COUNT...]\n"
+    "usage: embree_compare [--rod] [COUNT...]\n"
     "Traces one instanced scene (a sphere of 1,536 polygons placed COUNT times) with the module's\n"
     "query stack and with Embree 3, single thread, on the same camera, incoherent and any-hit\n"
     "rays: build time, heap bytes per instance, rays per second and the ratio ours / Embree, then\n"
     "checks every ray against the other tracer (and an exact referee where they differ).\n"
-    "COUNT is a positive number of instances; default: 1000 100000 1000000.\n"
+    "COUNT is a positive number of instances; default: 1000 100000 1000000. --rod places the\n"
+    "same mesh squeezed into a rod 0.5 wide and 2 long instead, an object that its bounding\n"
+    "sphere fits poorly.\n"
     "Exit status: 0 when all rays agree, 1 when the check fails, 2 for a bad argument.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<long long> counts;
+    bench::SceneMesh mesh = bench::SceneMesh::Sphere;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
             return 0;
+        }
+        if (arg == "--rod") {
+            mesh = bench::SceneMesh::Rod;
+            continue;
         }
         char* end = nullptr;
         const long long count = std::strtoll(argv[i], &end, 10);
@@ -358,7 +366,7 @@ int main(int argc, char** argv) {
                 RTC_VERSION_MAJOR, RTC_VERSION_MINOR, RTC_VERSION_PATCH);
     int failures = 0;
     for (long long n : counts)
-        failures += run(n);
+        failures += run(n, mesh);
     std::printf("\n%s\n",
                 failures ? "CROSS-CHECK: DISAGREEMENTS FOUND" : "CROSS-CHECK: all rays agree");
     return failures ? 1 : 0;

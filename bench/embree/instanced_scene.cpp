@@ -137,9 +137,16 @@ varnix::MeshArrays sphereMesh(int segments, int rings) {
     return mesh;
 }
 
-InstancedScene makeInstancedScene(std::int64_t count, std::uint64_t seed) {
+InstancedScene makeInstancedScene(std::int64_t count, std::uint64_t seed, SceneMesh mesh) {
     InstancedScene scene;
     scene.mesh = sphereMesh(48, 32); // 48 * 30 quads + 96 triangles = 1,536 polygons
+    if (mesh == SceneMesh::Rod) {
+        // Squeezing along x and z keeps every polygon planar.
+        for (varnix::PointRecord& p : scene.mesh.points) {
+            for (const int a : {0, 2})
+                p.position[a] = p.basePosition[a] = 0.25f * p.position[a];
+        }
+    }
     // About one instance per 4^3 units of volume at every count.
     scene.extent = 2.0 * std::cbrt(static_cast<double>(count));
     Random random(seed);

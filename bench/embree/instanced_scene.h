@@ -1,7 +1,7 @@
 // The scene both ray tracers are measured on: one mesh of about 1,500 planar polygons (a sphere
-// of quads with triangle fans at the poles) placed N times with random rotation, scale and
-// position, and the three ray sets (camera, incoherent nearest-hit, any-hit). Deterministic: the
-// same N gives the same scene and rays on every machine.
+// of quads with triangle fans at the poles, or a rod made of it) placed N times with random
+// rotation, scale and position, and the three ray sets (camera, incoherent nearest-hit, any-hit).
+// Deterministic: the same N gives the same scene and rays on every machine.
 #pragma once
 
 #include "distribution/instance_node.h"
@@ -29,9 +29,14 @@ struct InstancedScene {
 // 2) quads and 2 * segments triangles.
 varnix::MeshArrays sphereMesh(int segments, int rings);
 
-// `count` instances of a sphere mesh with random heading, pitch, bank and uniform scale in
-// [0.5, 1.5], spread so that the density stays the same for every count.
-InstancedScene makeInstancedScene(std::int64_t count, std::uint64_t seed);
+// The representative: the sphere, or the same mesh squeezed to a quarter across its axis (a rod
+// 0.5 wide and 2 long, which a sphere around it bounds poorly).
+enum class SceneMesh { Sphere, Rod };
+
+// `count` instances of the mesh with random heading, pitch, bank and uniform scale in [0.5, 1.5],
+// spread so that the density stays the same for every count.
+InstancedScene makeInstancedScene(std::int64_t count, std::uint64_t seed,
+                                  SceneMesh mesh = SceneMesh::Sphere);
 
 // Pinhole camera outside the cloud looking at its centre, width x height rays, unbounded.
 std::vector<BenchRay> cameraRays(const InstancedScene& scene, int width, int height);
