@@ -1,6 +1,7 @@
 #include "spatial/bounding_sphere.h"
 
 #include <algorithm>
+#include <numbers>
 
 namespace varnix {
 
@@ -16,6 +17,16 @@ void BoundingSphere::include(const Box& box) {
     radius = std::max(radius, std::sqrt(farthest) * (1.0 + 1e-12));
     reach = radius +
             1e-9 * (radius + std::fabs(center[0]) + std::fabs(center[1]) + std::fabs(center[2]));
+}
+
+bool sphereFitsBetter(const BoundingSphere& sphere, const Box& box) {
+    if (sphere.radius < 0.0 || box.empty()) return false;
+    const double x = static_cast<double>(box.max[0]) - box.min[0];
+    const double y = static_cast<double>(box.max[1]) - box.min[1];
+    const double z = static_cast<double>(box.max[2]) - box.min[2];
+    const double boxSurface = 2.0 * (x * y + y * z + z * x);
+    const double sphereSurface = 4.0 * std::numbers::pi * sphere.radius * sphere.radius;
+    return sphereSurface <= 0.8 * boxSurface;
 }
 
 } // namespace varnix

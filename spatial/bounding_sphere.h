@@ -60,6 +60,12 @@ struct BoundingSphere {
     }
 };
 
+// True when the sphere is worth asking before the box `box` that holds the same things: the
+// sphere is at most four fifths of the box by surface. (Of the lines that meet a convex body, the
+// share that meets a convex body inside it is the ratio of their surfaces.) A round object passes
+// (a sphere in its box: about a half); a cube, a rod or a slab does not.
+bool sphereFitsBetter(const BoundingSphere& sphere, const Box& box);
+
 // The sphere around the centre of `bounds` that holds every box `boxOf(i)` for i below `count`.
 template <class BoxOf>
 BoundingSphere boundingSphereOf(const Box& bounds, int count, BoxOf&& boxOf) {

@@ -13,6 +13,7 @@ ObjectQuery::ObjectQuery(std::unique_ptr<Intersectable> polygons, const ObjectGe
     : polygons_(std::move(polygons)), tree_(dynamic_cast<const PolygonTree*>(polygons_.get())),
       geometry_(geometry), item_(item), host_(host) {
     box = polygons_->box;
+    if (tree_ && sphereFitsBetter(*tree_->sphere(), box)) entrySphere_ = tree_->sphere();
 }
 
 const BoundingSphere* ObjectQuery::sphere() const {
@@ -84,11 +85,10 @@ bool ObjectQuery::enterSearch(const RayQuery& outer, PathId sourceId, const Inst
                               PolygonSearch& search, PolygonRay& ray) const {
     outer.currentPath.ids.requireRoom(); // fails as the push onto a copy of the record would
     // A line that misses every polygon's box needs neither the rest of the entry nor the host's
-    // answers for the object.
-    // (An unbounded ray stays unbounded inside, whatever the scale.)
+    // answers for the object. (An unbounded ray stays unbounded inside, whatever the scale.)
     const LocalLine line = localLine(outer, node);
     const double far = outer.farDistance < unboundedDistance ? outer.farDistance : HUGE_VAL;
-    if (tree_->sphere()->missedBy(line.origin, line.direction, far)) return false;
+    if (entrySphere_ && entrySphere_->missedBy(line.origin, line.direction, far)) return false;
     enterInstanceRay(outer, line, ray, search.spotSlope);
     search.query = &outer;
     search.entered = true;

@@ -74,6 +74,9 @@ private:
     std::unique_ptr<Intersectable> polygons_;
     // polygons_ when it is a PolygonTree (searched without a prepared record), else null.
     const PolygonTree* tree_;
+    // The tree's sphere when it bounds the polygons much better than their box (sphereFitsBetter):
+    // an instance entry asks it first. Else null.
+    const BoundingSphere* entrySphere_ = nullptr;
     const ObjectGeometry* geometry_;
     LWItemID item_;
     const ObjectHostInfo& host_;

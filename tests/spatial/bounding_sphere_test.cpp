@@ -59,6 +59,31 @@ TEST(BoundingSphereTest, MissedByCases) {
     EXPECT_FALSE(BoundingSphere{}.missedBy(o, d, 1e14)) << "an empty sphere decides nothing";
 }
 
+TEST(BoundingSphereTest, FitsBetterOnlyForRoundThings) {
+    struct Case {
+        const char* name;
+        Box box;      // what the sphere holds, and the box it is measured against
+        float shrink; // the sphere is made around the box shrunk by this about its centre
+        bool better;
+    };
+    const Case cases[] = {
+        // A ball of radius 1 in its cube: the sphere is about half the cube by surface.
+        {"ball in its box", makeBox(-1, -1, -1, 1, 1, 1), 1.0f / std::sqrt(3.0f), true},
+        {"cube", makeBox(-1, -1, -1, 1, 1, 1), 1.0f, false},
+        {"rod", makeBox(-0.25f, -1, -0.25f, 0.25f, 1, 0.25f), 1.0f, false},
+        {"slab", makeBox(-1, -1, -0.05f, 1, 1, 0.05f), 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        Box inner = c.box;
+        for (int a = 0; a < 3; ++a)
+            inner.min[a] *= c.shrink, inner.max[a] *= c.shrink;
+        BoundingSphere s;
+        s.include(inner);
+        EXPECT_EQ(sphereFitsBetter(s, c.box), c.better) << c.name;
+    }
+    EXPECT_FALSE(sphereFitsBetter(BoundingSphere{}, makeBox(-1, -1, -1, 1, 1, 1))) << "empty";
+}
+
 // What the sphere promises the box tests: a ray it calls missed misses every box inside it. The
 // rays pass the box corner that set the radius, just outside or inside the sphere (by 1e-14 to
 // 1e-4 radii), at all scales and from near and far, with directions of any length.
