@@ -68,7 +68,7 @@ __attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tr
                     entry0 = static_cast<float>(entries[0]);
                     entry1 = static_cast<float>(entries[1]);
                     // The nearer child is entered; on equal entries the second child.
-                    if (hits == 3) next = entry0 < entry1 ? 0 : 1;
+                    next |= (hits == 3) & !(entry0 < entry1);
                 }
                 // The other one waits on the stack when it is hit too.
                 const int other = 1 - next;
@@ -77,13 +77,12 @@ __attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tr
                 QuadSlabs grandchildren{};
                 if (g < internalCount)
                     grandchildren = quadSlabs<MayBeFlat>(tree.grandchildren(node), wide);
-                if (hits == 3) {
-                    // Cannot fail: one entry per level, and rtree_layout.h bounds the depth.
-                    assert(size < slots);
-                    stack[size] = Entry{c + other, other ? entry1 : entry0};
-                    ahead[size] = halfOf(grandchildren, other);
-                    ++size;
-                }
+                // Written always, kept only when both are hit: no branch to mispredict.
+                // Cannot overflow: one entry per level, and rtree_layout.h bounds the depth.
+                assert(size < slots);
+                stack[size] = Entry{c + other, other ? entry1 : entry0};
+                ahead[size] = halfOf(grandchildren, other);
+                size += hits == 3;
                 counts.stackDepth(size + 1); // as if the child entered were on top
                 node = c + next;
                 childSlabs = halfOf(grandchildren, next);
