@@ -5,6 +5,7 @@
 #include "spatial/box.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace varnix {
 
@@ -68,12 +69,12 @@ bool sphereFitsBetter(const BoundingSphere& sphere, const Box& box);
 
 // The sphere around the centre of `bounds` that holds every box `boxOf(i)` for i below `count`.
 template <class BoxOf>
-BoundingSphere boundingSphereOf(const Box& bounds, int count, BoxOf&& boxOf) {
+BoundingSphere boundingSphereOf(const Box& bounds, std::int32_t count, BoxOf&& boxOf) {
     BoundingSphere s;
     if (bounds.empty()) return s;
     for (int a = 0; a < 3; ++a)
         s.center[a] = 0.5 * (static_cast<double>(bounds.min[a]) + bounds.max[a]);
-    for (int i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count; ++i)
         s.include(boxOf(i));
     return s;
 }

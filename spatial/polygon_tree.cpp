@@ -3,7 +3,6 @@
 #include "framework/host/lwtxtr.h"
 #include "framework/host_services.h"
 #include "spatial/polygon_math.h"
-#include "spatial/rtree_build.h"
 
 #include <algorithm>
 #include <memory>
@@ -186,10 +185,8 @@ PolygonTree::PolygonTree(std::vector<ObjectCompactPolygon>&& polygons, const Obj
       tree_(std::move(polygons), PolygonElementKind{&host, corners_.get()}) {
     corners_->build(tree_.elements());
     box = tree_.rootBox();
-    const std::vector<ObjectCompactPolygon>& elements = tree_.elements();
-    sphere_ = boundingSphereOf(box, static_cast<int>(elements.size()), [&](int i) {
-        return rtreeElementBox(tree_.kind().box(elements[static_cast<std::size_t>(i)]));
-    });
+    sphere_ = boundingSphereOf(box, tree_.elementCount(),
+                               [&](std::int32_t s) { return tree_.elementScreenBox(s); });
 }
 
 bool PolygonTree::nearestHit(const RayQuery& ray, RayHit& hit) const {

@@ -75,6 +75,10 @@ public:
     const std::vector<Element>& elements() const { return elements_; }
     // Box of internal node j, 0 <= j < internalCount().
     Box nodeBox(std::int32_t j) const { return rtreeNodeBox(nodeQuads_.data(), j); }
+    // The box that screens the element in slot s, 0 <= s < elementCount() (rtreeElementBox).
+    Box elementScreenBox(std::int32_t s) const {
+        return boxOf(elementPairs_[static_cast<std::size_t>(s / 2)], s % 2);
+    }
     const K& kind() const { return kind_; }
 
     RTreeStatistics statistics() const {
