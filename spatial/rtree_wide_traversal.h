@@ -63,10 +63,10 @@ __attribute__((target("avx2"))) bool rtreeWideTraversalOf(const RTreeView<K>& tr
                 float entry0 = 0.0f, entry1 = 0.0f;
                 int next = hits == 2 ? 1 : 0;
                 if constexpr (Ordered) {
-                    alignas(16) double entries[2];
-                    _mm_store_pd(entries, childSlabs.entry);
-                    entry0 = static_cast<float>(entries[0]);
-                    entry1 = static_cast<float>(entries[1]);
+                    // Both rounded to float at once, as static_cast rounds each.
+                    const __m128 entries = _mm_cvtpd_ps(childSlabs.entry);
+                    entry0 = _mm_cvtss_f32(entries);
+                    entry1 = _mm_cvtss_f32(_mm_movehdup_ps(entries));
                     // The nearer child is entered; on equal entries the second child.
                     next |= (hits == 3) & !(entry0 < entry1);
                 }
