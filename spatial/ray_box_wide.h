@@ -101,9 +101,4 @@ __attribute__((target("avx2"))) inline int twoHits(const TwoSlabs& s, double far
     return ~(s.missed | _mm_movemask_pd(_mm_cmpgt_pd(s.entry, exit))) & 3;
 }
 
-// rayPairSlabs of pairs[0] and pairs[1] into `first` and `second` (distinct): quadSlabs of the
-// four boxes written out as two PairSlabs. Only to be called when the CPU has AVX2.
-void rayQuadSlabs(const BoxPair pairs[2], const double origin[3], const double direction[3],
-                  const double inverseDirection[3], PairSlabs& first, PairSlabs& second);
-
 } // namespace varnix

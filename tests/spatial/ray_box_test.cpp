@@ -138,23 +138,48 @@ TEST(RayBoxTest, PairTestAgreesWithTwoSingleTests) {
     }
 }
 
+// quadSlabs of the four boxes of pairs[0] and pairs[1], written out as two PairSlabs. MayBeFlat
+// false only for a ray with no zero direction component.
+template <bool MayBeFlat>
+__attribute__((target("avx2"))) void quadSlabsAsPairs(const BoxPair pairs[2],
+                                                      const test::TestRay& ray, PairSlabs out[2]) {
+    BoxQuad quad;
+    for (int k = 0; k < 4; ++k)
+        setBoxOf(quad, k, boxOf(pairs[k / 2], k % 2));
+    const QuadSlabs q =
+        quadSlabs<MayBeFlat>(quad, wideSlabRay(ray.origin, ray.direction, ray.inverseDirection));
+    for (int p = 0; p < 2; ++p) {
+        const TwoSlabs half = halfOf(q, p);
+        _mm_storeu_pd(out[p].entry, half.entry);
+        _mm_storeu_pd(out[p].exit, half.exit);
+        out[p].missed = half.missed;
+    }
+}
+
 TEST(RayBoxTest, WideSlabsAreThoseOfPairTests) {
     if (!wideBoxTests) GTEST_SKIP() << "this CPU has no AVX2";
     const auto [boxes, rays] = boxesAndRays();
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
     for (const auto& ray : rays) {
+        const bool flat =
+            ray.direction[0] == 0.0 || ray.direction[1] == 0.0 || ray.direction[2] == 0.0;
         for (std::size_t b = 0; b + 3 < boxes.size(); ++b) {
             const BoxPair pairs[2] = {boxPair(boxes[b], boxes[(b * 5 + 1) % boxes.size()]),
                                       boxPair(boxes[(b * 7 + 3) % boxes.size()], boxes[b + 3])};
-            PairSlabs quad[2];
-            rayQuadSlabs(pairs, ray.origin, ray.direction, ray.inverseDirection, quad[0], quad[1]);
-            for (int p = 0; p < 2; ++p) {
-                PairSlabs pair;
-                rayPairSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, pair);
-                ASSERT_EQ(quad[p].missed, pair.missed) << "boxes from " << b << " pair " << p;
-                for (int k = 0; k < 2; ++k) {
-                    ASSERT_EQ(bits(quad[p].entry[k]), bits(pair.entry[k])) << "box " << b;
-                    ASSERT_EQ(bits(quad[p].exit[k]), bits(pair.exit[k])) << "box " << b;
+            PairSlabs quads[2][2];
+            quadSlabsAsPairs<true>(pairs, ray, quads[0]);
+            // The form for rays with no flat axis, on those rays.
+            if (!flat) quadSlabsAsPairs<false>(pairs, ray, quads[1]);
+            for (int form = 0; form < (flat ? 1 : 2); ++form) {
+                for (int p = 0; p < 2; ++p) {
+                    const PairSlabs& quad = quads[form][p];
+                    PairSlabs pair;
+                    rayPairSlabs(pairs[p], ray.origin, ray.direction, ray.inverseDirection, pair);
+                    ASSERT_EQ(quad.missed, pair.missed) << "boxes from " << b << " pair " << p;
+                    for (int k = 0; k < 2; ++k) {
+                        ASSERT_EQ(bits(quad.entry[k]), bits(pair.entry[k])) << "box " << b;
+                        ASSERT_EQ(bits(quad.exit[k]), bits(pair.exit[k])) << "box " << b;
+                    }
                 }
             }
         }
