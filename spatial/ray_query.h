@@ -40,10 +40,15 @@ struct RayQuery {
     LWTextureID clipMap = nullptr;      // clip map of that object, or null
 };
 
-// Recomputes inverseDirection from direction (0 for zero components).
+// One component of a ray's inverseDirection: 1 / d, and 0 where d is 0.
+inline double inverseComponent(double d) {
+    return d == 0.0 ? 0.0 : 1.0 / d;
+}
+
+// Recomputes inverseDirection from direction.
 inline void updateInverseDirection(RayQuery& ray) {
     for (int a = 0; a < 3; ++a)
-        ray.inverseDirection[a] = ray.direction[a] == 0.0 ? 0.0 : 1.0 / ray.direction[a];
+        ray.inverseDirection[a] = inverseComponent(ray.direction[a]);
 }
 
 // A ray from the camera or a light: no source object (path object -1), sidedness checked, identity

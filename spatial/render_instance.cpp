@@ -40,7 +40,7 @@ void enterInstanceRay(const RayQuery& ray, const LocalLine& line, RayGeometry& i
 
     for (int a = 0; a < 3; ++a) {
         inside.direction[a] = direction[a];
-        inside.inverseDirection[a] = direction[a] == 0.0 ? 0.0 : 1.0 / direction[a];
+        inside.inverseDirection[a] = inverseComponent(direction[a]);
     }
 }
 
