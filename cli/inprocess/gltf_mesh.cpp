@@ -1,0 +1,128 @@
+#include "cli/inprocess/gltf_mesh.h"
+
+#include <cmath>
+#include <span>
+
+#include "cli/inprocess/gltf_frame.h"
+
+namespace cli {
+
+namespace {
+
+using refhost::Vec3;
+
+Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+// Unit length; the zero vector stays zero (a degenerate polygon adds nothing to its neighbours).
+Vec3 unit(Vec3 a) {
+    const double n = std::sqrt(dot(a, a));
+    return n > 0.0 ? a * (1.0 / n) : Vec3{};
+}
+
+Vec3 moved(const float* m, Vec3 p) {
+    if (!m) return p;
+    return {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
+            m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+            m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+}
+
+bool rendered(const refhost::MeshPolygon& p) {
+    namespace t = refhost::polygon_type;
+    return p.vertices.size() >= 3 &&
+           (p.type == t::kFace || p.type == t::kSubd || p.type == t::kPatch);
+}
+
+void push(std::vector<float>& out, Vec3 v) {
+    out.insert(out.end(),
+               {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
+}
+
+} // namespace
+
+const refhost::Surface& defaultSurface() {
+    static const refhost::Surface s = refhost::Surface::withDefaults("Default");
+    return s;
+}
+
+void GltfMeshBuilder::add(const refhost::MeshLayer& mesh, const std::vector<Vec3>& world,
+                          const refhost::ObjectMesh* file, double time, const float* toWorld,
+                          const SurfaceChoice& choice) {
+    std::vector<Vec3> points;
+    points.reserve(world.size());
+    for (const Vec3& p : world)
+        points.push_back(moved(toWorld, p));
+
+    // Face normals by the host's rule, in the host's frame.
+    const std::size_t polygons = mesh.polygons.size();
+    std::vector<Vec3> faceNormals(polygons);
+    std::vector<const refhost::Surface*> surfaces(polygons, nullptr);
+    std::vector<std::vector<std::uint32_t>> adjacent(points.size());
+    for (std::uint32_t p = 0; p < polygons; ++p) {
+        const refhost::MeshPolygon& polygon = mesh.polygons[p];
+        if (!rendered(polygon)) continue;
+        const refhost::Surface* s = file ? file->surface(polygon.surface) : nullptr;
+        surfaces[p] = s ? s : &defaultSurface();
+        const Vec3 p0 = points[polygon.vertices.front()], p1 = points[polygon.vertices[1]];
+        const Vec3 last = points[polygon.vertices.back()];
+        faceNormals[p] = unit(cross(last - p1, p0 - p1));
+        for (std::uint32_t v : polygon.vertices)
+            adjacent[v].push_back(p);
+    }
+
+    for (std::uint32_t p = 0; p < polygons; ++p) {
+        const refhost::Surface* surface = surfaces[p];
+        if (!surface || !choice.accept(*surface)) continue;
+        const auto [slot, added] = index_.try_emplace(surface, primitives_.size());
+        if (added) primitives_.emplace_back(surface, Primitive{});
+        Primitive& out = primitives_[slot->second].second;
+        const std::optional<Rgb> colour = choice.colour ? choice.colour(*surface) : std::nullopt;
+        const double cosine =
+            std::cos(surface->scalar(refhost::surface_channel::kSmoothingAngle, time));
+        const Vec3 n = faceNormals[p];
+        const auto base = static_cast<std::uint32_t>(out.positions.size() / 3);
+        const std::vector<std::uint32_t>& corners = mesh.polygons[p].vertices;
+        for (std::uint32_t v : corners) {
+            Vec3 sum = n;
+            for (std::uint32_t q : adjacent[v])
+                if (q != p && dot(n, faceNormals[q]) > cosine) sum = sum + faceNormals[q];
+            Vec3 normal = unit(sum);
+            if (dot(normal, normal) == 0.0) normal = {0.0, 1.0, 0.0};
+            push(out.positions, toGltf(points[v]));
+            push(out.normals, toGltf(normal));
+            if (colour || !out.colours.empty()) {
+                const Rgb c = colour.value_or(Rgb{1.0, 1.0, 1.0});
+                // Corners added before the first coloured one are white, the neutral colour.
+                out.colours.resize(out.positions.size() - 3, 1.0f);
+                push(out.colours, {c[0], c[1], c[2]});
+            }
+        }
+        // The fan (0, k, k + 1) of the host, listed the other way round for the mirrored frame.
+        for (std::uint32_t k = 1; k + 1 < corners.size(); ++k)
+            out.indices.insert(out.indices.end(), {base, base + k + 1, base + k});
+    }
+}
+
+int GltfMeshBuilder::write(GltfFile& out, const std::string& name,
+                           const std::function<int(const refhost::Surface&)>& material) const {
+    nlohmann::ordered_json primitives = nlohmann::ordered_json::array();
+    for (const auto& [surface, p] : primitives_) {
+        nlohmann::ordered_json attributes{
+            {"POSITION", out.addFloats(p.positions, 3, true, gltf::kArrayBuffer)},
+            {"NORMAL", out.addFloats(p.normals, 3, false, gltf::kArrayBuffer)}};
+        if (!p.colours.empty()) {
+            std::vector<float> colours = p.colours;
+            colours.resize(p.positions.size(), 1.0f);
+            attributes["COLOR_0"] = out.addFloats(colours, 3, false, gltf::kArrayBuffer);
+        }
+        primitives.push_back({{"attributes", std::move(attributes)},
+                              {"indices", out.addUnsigned(p.indices, gltf::kElementArrayBuffer)},
+                              {"material", material(*surface)}});
+    }
+    return out.append("meshes", {{"name", name}, {"primitives", std::move(primitives)}});
+}
+
+} // namespace cli
