@@ -69,8 +69,9 @@ void addExportCommand(CLI::App& app, const std::string& modulePath) {
     auto arguments = std::make_shared<ExportArguments>();
     CLI::App* command = app.add_subcommand(
         "export",
-        "Write the scene at one frame as glTF 2.0: the host's objects as meshes; every enabled "
-        "Varnix instancer's instances through EXT_mesh_gpu_instancing (each representative's "
+        "Write the scene at one frame as glTF 2.0: the host's objects that the camera sees as "
+        "meshes; every enabled Varnix instancer's instances through EXT_mesh_gpu_instancing "
+        "(each representative's "
         "mesh once, per-instance TRANSLATION, ROTATION, SCALE, _ID = the instance's number in "
         "its instancer, _COLOR_0 = its tint where a tint shader colours it; a sheared instance "
         "as a node of its own with its geometry in place); the render camera; the lights "

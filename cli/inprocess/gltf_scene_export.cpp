@@ -125,12 +125,14 @@ private:
         return index;
     }
 
-    // Every active object item with polygons, as the host renders it; a surface with a tint
+    // Every active object item with polygons that the camera sees, as the host renders it (an
+    // object unseen by the camera, typically a representative kept at the origin, stays out:
+    // glTF has no object that only casts shadows); a surface with a tint
     // shader takes the shader's colour for that object (its item ID's hash, as the host's
     // shading of its own objects picks it) as the corners' colour.
     void exportHostObjects() {
         for (const auto& item : scene_.items(refhost::ItemType::Object)) {
-            if (!item->active) continue;
+            if (!item->active || item->object.unseenByCamera) continue;
             const auto mesh = refhost::frozenMesh(*item);
             if (!mesh || mesh->polygons.empty()) continue;
             const double hash = varnix::elementHash(static_cast<std::uint32_t>(item->id));

@@ -1,5 +1,5 @@
 // A scene as the renderer sees it at the session's time, put into a glTF 2.0 file: the host's
-// own objects as plain meshes; every enabled instancer's instances through
+// own objects that the camera sees as plain meshes; every enabled instancer's instances through
 // EXT_mesh_gpu_instancing, each representative's mesh written once (per tint shader that colours
 // it) with per-instance TRANSLATION, ROTATION and SCALE, `_ID` (the instance's number within its
 // instancer) and, where a tint shader colours the mesh, `_COLOR_0` (the gradient's colour at the
