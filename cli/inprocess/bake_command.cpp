@@ -73,13 +73,15 @@ std::vector<BakedInstancer> bakeInstancers(refhost::HostSession& session,
                 session.place(who.item, who.plugin->className, who.plugin->serverName) + ")");
     }
 
+    // Instances keep the colours the tint shaders give them as they render.
+    const InstanceTints tints(session);
     std::vector<BakedInstancer> baked;
     for (Planned& p : planned) {
         BakedInstancer& b = baked.emplace_back();
         b.item = p.who.item;
         b.entry = p.who.plugin->index;
         b.itemName = session.scene().item(p.who.item)->name;
-        BakedObjectBuilder builder(session.scene(), session.host().time());
+        BakedObjectBuilder builder(session.scene(), session.host().time(), &tints);
         try {
             p.instances.forEach([&](std::uint64_t, std::int32_t representative, std::uintptr_t,
                                     const varnix::InstanceNode& node) {
