@@ -48,7 +48,20 @@ std::array<double, 4> quaternion(Vec3 x, Vec3 y, Vec3 z) {
 } // namespace
 
 Vec3 toGltf(Vec3 p) {
-    return {p.x, p.y, -p.z};
+    return {p.x, p.y, -p.z + 0.0};
+}
+
+std::array<float, 12> mirroredMatrix(const float m[12]) {
+    // Entry (r, c) changes sign when exactly one of row r and column c (of the 3x3 part) is Z.
+    std::array<float, 12> out{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const bool flips = (r == 2) != (c == 2);
+            // Adding +0 turns a mirrored -0 into 0, so that rows read the same as the host's.
+            out[static_cast<std::size_t>(4 * r + c)] =
+                (flips ? -m[4 * r + c] : m[4 * r + c]) + 0.0f;
+        }
+    return out;
 }
 
 std::optional<GltfTrs> decomposeInstance(const float m[12]) {

@@ -22,6 +22,10 @@ struct GltfTrs {
     std::array<double, 3> scale{1.0, 1.0, 1.0};
 };
 
+// A 3x4 matrix (row-major, column vectors) of the host's frame in glTF's: S·M·S, the
+// translation mirrored.
+std::array<float, 12> mirroredMatrix(const float m[12]);
+
 // An instance's toWorld (row-major 3x4, column vectors, host frame) in glTF's frame as T·R·S,
 // or nothing when the matrix is no rotation and scale: sheared (axes not at right angles, within
 // `kRightAngleTolerance`) or flattened (an axis of length zero). A mirroring matrix gives a
