@@ -355,12 +355,17 @@ private:
             if (l.type != LightType::Distant && l.falloff != refhost::LightFalloff::Off &&
                 l.range > 0.0)
                 light["range"] = l.range;
-            ordered_json& lights = out_.json()["extensions"][kLights]["lights"];
-            if (lights.is_null()) lights = ordered_json::array();
-            lights.push_back(std::move(light));
+            // The reference into the document lasts only until the next key is added to it.
+            std::size_t index = 0;
+            {
+                ordered_json& lights = out_.json()["extensions"][kLights]["lights"];
+                if (lights.is_null()) lights = ordered_json::array();
+                lights.push_back(std::move(light));
+                index = lights.size() - 1;
+            }
             out_.useExtension(kLights, false);
             ordered_json node = viewNode(*item);
-            node["extensions"] = {{kLights, {{"light", lights.size() - 1}}}};
+            node["extensions"] = {{kLights, {{"light", index}}}};
             addNode(std::move(node), true);
             ++summary_.lights;
         }
