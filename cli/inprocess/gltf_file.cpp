@@ -38,6 +38,26 @@ const char* typeName(int components) {
     }
 }
 
+// `name` as a relative URI reference: every byte but RFC 3986's unreserved characters
+// percent-encoded, so that a file name with spaces or '#' still names the file.
+std::string uriOf(const std::string& name) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : name) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
 } // namespace
 
 GltfFile::GltfFile() {
@@ -111,7 +131,7 @@ std::vector<OutputFile> GltfFile::files(const std::filesystem::path& path) const
         nlohmann::ordered_json buffer{{"byteLength", bytes}};
         if (!binary) {
             const std::string bin = path.stem().string() + ".bin";
-            buffer = {{"uri", bin}, {"byteLength", bytes}};
+            buffer = {{"uri", uriOf(bin)}, {"byteLength", bytes}};
             std::string data(buffer_.begin(), buffer_.end());
             data.resize(bytes, '\0');
             out.push_back({path.parent_path() / bin, std::move(data)});

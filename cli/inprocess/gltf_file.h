@@ -45,7 +45,8 @@ public:
     void useExtension(const std::string& name, bool required);
 
     // The file's bytes: a .glb for a path ending in ".glb", else a .gltf whose buffer is the
-    // file "<stem>.bin" beside it (omitted when the buffer is empty). Leaves the file as it was.
+    // file "<stem>.bin" beside it, named by a percent-encoded URI (omitted when the buffer is
+    // empty). Leaves the file as it was.
     std::vector<OutputFile> files(const std::filesystem::path& path) const;
 
 private:

@@ -176,7 +176,8 @@ TEST(ExportTools, TheKhronosValidatorFindsNoErrorInTheExportOfAnyExample) {
     ScratchFolder folder;
     std::vector<std::string> files;
     for (const std::string& scene : kExampleScenes) {
-        const std::string stem = std::filesystem::path(scene).stem().string();
+        // A name with a space: the .gltf names its buffer file by URI.
+        const std::string stem = std::filesystem::path(scene).stem().string() + " export";
         for (const char* extension : {".glb", ".gltf"}) {
             const std::string out = (folder / (stem + extension)).string();
             const ToolRun run = runTool({"export", (kExamples / scene).string(), "-o", out});
