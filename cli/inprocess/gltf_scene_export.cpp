@@ -73,14 +73,13 @@ public:
             exportInstancer(who);
         exportCamera();
         exportLights();
+        ordered_json scene{{"name", std::filesystem::path(sceneFile_).stem().string()}};
+        if (!roots_.empty()) scene["nodes"] = roots_; // glTF allows no empty list
+        scene["extras"] = {{"frame", session_.host().frame()},
+                           {"time", time_},
+                           {"sourceFrame", "left-handed, Y up, metres; exported with Z mirrored"}};
         out_.json()["scene"] = 0;
-        out_.json()["scenes"] = ordered_json::array(
-            {{{"name", std::filesystem::path(sceneFile_).stem().string()},
-              {"nodes", roots_},
-              {"extras",
-               {{"frame", session_.host().frame()},
-                {"time", time_},
-                {"sourceFrame", "left-handed, Y up, metres; exported with Z mirrored"}}}}});
+        out_.json()["scenes"] = ordered_json::array({std::move(scene)});
         return std::move(out_);
     }
 

@@ -25,6 +25,7 @@
 #include <stb_image.h>
 
 #include "refhost/formats/lws_reader.h"
+#include "refhost/formats/lws_writer.h"
 #include "refhost/render/frame_renderer.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -185,6 +186,14 @@ TEST(ExportTools, TheKhronosValidatorFindsNoErrorInTheExportOfAnyExample) {
             files.push_back(out);
         }
     }
+    // A scene with nothing in it still makes a valid file.
+    const Scene bare;
+    writeFile(folder / "bare.lws", writeLws(bare));
+    const ToolRun run = runTool(
+        {"export", (folder / "bare.lws").string(), "-o", (folder / "bare.glb").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    files.push_back((folder / "bare.glb").string());
+
     // Node finds the validator from the script's folder.
     std::filesystem::create_directory_symlink(kTools / "node_modules", folder / "node_modules");
     std::filesystem::copy_file(kToolSources / "validate.mjs", folder / "validate.mjs");
