@@ -30,18 +30,18 @@ Vec3 moved(const float* m, Vec3 p) {
             m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
 }
 
-bool rendered(const refhost::MeshPolygon& p) {
-    namespace t = refhost::polygon_type;
-    return p.vertices.size() >= 3 &&
-           (p.type == t::kFace || p.type == t::kSubd || p.type == t::kPatch);
-}
-
 void push(std::vector<float>& out, Vec3 v) {
     out.insert(out.end(),
                {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
 }
 
 } // namespace
+
+bool isRenderedPolygon(const refhost::MeshPolygon& p) {
+    namespace t = refhost::polygon_type;
+    return p.vertices.size() >= 3 &&
+           (p.type == t::kFace || p.type == t::kSubd || p.type == t::kPatch);
+}
 
 const refhost::Surface& defaultSurface() {
     static const refhost::Surface s = refhost::Surface::withDefaults("Default");
@@ -63,7 +63,7 @@ void GltfMeshBuilder::add(const refhost::MeshLayer& mesh, const std::vector<Vec3
     std::vector<std::vector<std::uint32_t>> adjacent(points.size());
     for (std::uint32_t p = 0; p < polygons; ++p) {
         const refhost::MeshPolygon& polygon = mesh.polygons[p];
-        if (!rendered(polygon)) continue;
+        if (!isRenderedPolygon(polygon)) continue;
         const refhost::Surface* s = file ? file->surface(polygon.surface) : nullptr;
         surfaces[p] = s ? s : &defaultSurface();
         const Vec3 p0 = points[polygon.vertices.front()], p1 = points[polygon.vertices[1]];

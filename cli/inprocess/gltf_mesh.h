@@ -52,6 +52,9 @@ private:
     std::map<const refhost::Surface*, std::size_t> index_;
 };
 
+// True for the polygons the host renders: FACE, and SUBD and PTCH (frozen), of 3 corners or more.
+bool isRenderedPolygon(const refhost::MeshPolygon& polygon);
+
 // The surface record polygons without a defined surface render with.
 const refhost::Surface& defaultSurface();
 

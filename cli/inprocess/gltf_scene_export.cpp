@@ -55,11 +55,9 @@ struct InstanceColumns {
     std::vector<std::uint32_t> id;
 };
 
-// One representative's geometry, split by the tint shader that colours it (null: none).
-struct Representative {
-    std::vector<const varnix::SurfaceTint*> groups;
-    std::vector<int> meshes; // by group; -1 when not yet written
-};
+// The tint shaders that colour one representative's rendered polygons (null: none), in the
+// order met: its geometry is written as one mesh per group.
+using TintGroups = std::vector<const varnix::SurfaceTint*>;
 
 class SceneExporter {
 public:
@@ -170,22 +168,22 @@ private:
         }
     }
 
-    Representative plan(const std::vector<refhost::ItemId>& objects) {
-        Representative r;
+    TintGroups plan(const std::vector<refhost::ItemId>& objects) {
+        TintGroups groups;
         for (refhost::ItemId id : objects) {
             const refhost::Item* item = scene_.item(id);
             if (!item || item->type != refhost::ItemType::Object) continue;
             const auto mesh = refhost::frozenMesh(*item);
             if (!mesh) continue;
             for (const refhost::MeshPolygon& p : mesh->polygons) {
+                if (!isRenderedPolygon(p)) continue;
                 const varnix::SurfaceTint* tint =
                     tints_.tintOf(*surfaceOf(item->object.mesh.get(), p.surface));
-                if (std::find(r.groups.begin(), r.groups.end(), tint) == r.groups.end())
-                    r.groups.push_back(tint);
+                if (std::find(groups.begin(), groups.end(), tint) == groups.end())
+                    groups.push_back(tint);
             }
         }
-        r.meshes.assign(r.groups.size(), -1);
-        return r;
+        return groups;
     }
 
     void exportInstancer(const SessionInstancer& who) {
@@ -201,28 +199,23 @@ private:
                 " instances; export writes at most " + std::to_string(kExportSurfaceInstanceLimit) +
                 " of one field");
 
-        std::vector<Representative> reps;
+        std::vector<TintGroups> reps;
         for (const auto& list : objects)
             reps.push_back(plan(list));
         // Columns by (representative, group).
         std::map<std::pair<std::size_t, std::size_t>, InstanceColumns> columns;
         std::vector<int> children;
-        const auto groupChoice = [&](const varnix::SurfaceTint* group) {
-            return GltfMeshBuilder::SurfaceChoice{
-                [this, group](const Surface& s) { return tints_.tintOf(s) == group; }, {}};
-        };
-
         instances.forEach([&](std::uint64_t index, std::int32_t representative, varnix::SourceId,
                               const varnix::InstanceNode& node) {
             const auto r = static_cast<std::size_t>(representative);
-            if (r >= reps.size() || reps[r].groups.empty()) return; // no geometry to show
+            if (r >= reps.size() || reps[r].empty()) return; // no geometry to show
             ++summary_.instances;
             const std::optional<GltfTrs> trs = decomposeInstance(node.toWorld);
             if (!trs) {
                 children.push_back(exportSheared(objects[r], node, itemName, index));
                 return;
             }
-            for (std::size_t g = 0; g < reps[r].groups.size(); ++g) {
+            for (std::size_t g = 0; g < reps[r].size(); ++g) {
                 InstanceColumns& c = columns[{r, g}];
                 for (double v : trs->translation)
                     c.translation.push_back(static_cast<float>(v));
@@ -231,38 +224,18 @@ private:
                 for (double v : trs->scale)
                     c.scale.push_back(static_cast<float>(v));
                 c.id.push_back(static_cast<std::uint32_t>(index));
-                if (const varnix::SurfaceTint* tint = reps[r].groups[g])
+                if (const varnix::SurfaceTint* tint = reps[r][g])
                     for (double v : InstanceTints::colour(*tint, node.random))
                         c.colour.push_back(static_cast<float>(v));
             }
         });
-
-        for (auto& [key, c] : columns) {
-            Representative& rep = reps[key.first];
-            int& mesh = rep.meshes[key.second];
-            const refhost::Item* first =
-                objects[key.first].empty() ? nullptr : scene_.item(objects[key.first].front());
+        for (const auto& [key, c] : columns) {
+            const auto [r, g] = key;
+            const refhost::Item* first = objects[r].empty() ? nullptr : scene_.item(objects[r][0]);
             const std::string name =
                 itemName + ": " + (first ? first->name : "representative") +
-                (rep.groups.size() > 1 ? " (part " + std::to_string(key.second + 1) + ")" : "");
-            if (mesh < 0) {
-                GltfMeshBuilder builder;
-                gather(builder, objects[key.first], nullptr, groupChoice(rep.groups[key.second]));
-                if (builder.empty()) continue;
-                mesh = builder.write(out_, name, [&](const Surface& s) { return material(s); });
-            }
-            ordered_json attributes{{"TRANSLATION", out_.addFloats(c.translation, 3, false, 0)},
-                                    {"ROTATION", out_.addFloats(c.rotation, 4, false, 0)},
-                                    {"SCALE", out_.addFloats(c.scale, 3, false, 0)},
-                                    {"_ID", out_.addUnsigned(c.id, 0)}};
-            if (!c.colour.empty()) attributes["_COLOR_0"] = out_.addFloats(c.colour, 3, false, 0);
-            out_.useExtension(kInstancing, true);
-            children.push_back(
-                addNode({{"name", name},
-                         {"mesh", mesh},
-                         {"extensions", {{kInstancing, {{"attributes", std::move(attributes)}}}}},
-                         {"extras", {{"representative", key.first}}}},
-                        false));
+                (reps[r].size() > 1 ? " (part " + std::to_string(g + 1) + ")" : "");
+            children.push_back(writeInstanced(name, objects[r], reps[r][g], c, r));
         }
         if (children.empty()) return;
         std::sort(children.begin(), children.end());
@@ -271,6 +244,29 @@ private:
                  {"extras", {{"item", refhost::formatItemId(who.item)}, {"instancer", true}}}},
                 true);
         ++summary_.instancers;
+    }
+
+    // One representative's polygons of one tint group, written once, and a node that shows
+    // the mesh at every instance of `columns`.
+    int writeInstanced(const std::string& name, const std::vector<refhost::ItemId>& objects,
+                       const varnix::SurfaceTint* group, const InstanceColumns& columns,
+                       std::size_t representative) {
+        GltfMeshBuilder builder;
+        gather(builder, objects, nullptr,
+               {[this, group](const Surface& s) { return tints_.tintOf(s) == group; }, {}});
+        const int mesh = builder.write(out_, name, [&](const Surface& s) { return material(s); });
+        ordered_json attributes{{"TRANSLATION", out_.addFloats(columns.translation, 3, false, 0)},
+                                {"ROTATION", out_.addFloats(columns.rotation, 4, false, 0)},
+                                {"SCALE", out_.addFloats(columns.scale, 3, false, 0)},
+                                {"_ID", out_.addUnsigned(columns.id, 0)}};
+        if (!columns.colour.empty())
+            attributes["_COLOR_0"] = out_.addFloats(columns.colour, 3, false, 0);
+        out_.useExtension(kInstancing, true);
+        return addNode({{"name", name},
+                        {"mesh", mesh},
+                        {"extensions", {{kInstancing, {{"attributes", std::move(attributes)}}}}},
+                        {"extras", {{"representative", representative}}}},
+                       false);
     }
 
     // A sheared instance: its own mesh with the geometry moved into place, tinted through
