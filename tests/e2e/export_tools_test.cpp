@@ -2,7 +2,9 @@
 // export of any example, and three.js in a headless Chromium, drawing the export from its own
 // camera, covers the pixels `varnix render` covers (the two coverage masks agree on at least 95 %
 // of the pixels either covers). The tools come from npm (into the build tree, once) and Debian
-// (Chromium, through scripts/install-deps.sh); without them the tests skip and say why.
+// (Chromium, through scripts/install-deps.sh); without them the tests skip and say why. With
+// VARNIX_EXPORT_SHOTS set to a folder, each screenshot and the render it was compared with are
+// left there.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -27,6 +30,7 @@
 #include "refhost/formats/lws_reader.h"
 #include "refhost/formats/lws_writer.h"
 #include "refhost/render/frame_renderer.h"
+#include "refhost/render/image_output.h"
 #include "tests/e2e/e2e_support.h"
 
 extern char** environ;
@@ -147,11 +151,20 @@ private:
     int port_ = 0;
 };
 
+// Where the browser test leaves each pair of pictures for a person to compare
+// ($VARNIX_EXPORT_SHOTS; none when unset).
+std::filesystem::path shotFolder() {
+    const char* folder = std::getenv("VARNIX_EXPORT_SHOTS");
+    return folder ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
 std::vector<bool> renderedCoverage(const std::filesystem::path& scene, int width, int height) {
     HostSession session(loadLws(scene), scene.string(), moduleOptions());
     session.attachInstances();
     render::FrameRenderer renderer(session, {width, height, 1, 2});
     const render::FrameImage image = renderer.render(session.host().frame());
+    if (const std::filesystem::path keep = shotFolder(); !keep.empty())
+        writeFile(keep / (scene.stem().string() + "_varnix_render.png"), render::encodePng(image));
     std::vector<bool> mask(static_cast<std::size_t>(width) * height);
     for (std::size_t p = 0; p < mask.size(); ++p)
         mask[p] = image.rgba[4 * p + 3] > 0.5f;
@@ -189,8 +202,8 @@ TEST(ExportTools, TheKhronosValidatorFindsNoErrorInTheExportOfAnyExample) {
     // A scene with nothing in it still makes a valid file.
     const Scene bare;
     writeFile(folder / "bare.lws", writeLws(bare));
-    const ToolRun run = runTool(
-        {"export", (folder / "bare.lws").string(), "-o", (folder / "bare.glb").string()});
+    const ToolRun run =
+        runTool({"export", (folder / "bare.lws").string(), "-o", (folder / "bare.glb").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     files.push_back((folder / "bare.glb").string());
 
@@ -246,6 +259,9 @@ TEST(ExportTools, ThreeJsInChromiumCoversThePixelsTheRendererCovers) {
         const ToolRun browser = runProgram("timeout", chromium);
         ASSERT_EQ(browser.exitCode, 0) << lastLines(browser.err);
 
+        if (const std::filesystem::path keep = shotFolder(); !keep.empty())
+            std::filesystem::copy_file(shot, keep / (stem + "_three_js.png"),
+                                       std::filesystem::copy_options::overwrite_existing);
         const std::vector<bool> seen = screenshotCoverage(shot, kWidth, kHeight);
         ASSERT_FALSE(seen.empty()) << "no screenshot of " << kWidth << "x" << kHeight;
         const std::vector<bool> rendered = renderedCoverage(kExamples / scene, kWidth, kHeight);
