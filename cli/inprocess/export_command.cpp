@@ -68,19 +68,21 @@ void run(const ExportArguments& a, const std::string& modulePath) {
 void addExportCommand(CLI::App& app, const std::string& modulePath) {
     auto arguments = std::make_shared<ExportArguments>();
     CLI::App* command = app.add_subcommand(
-        "export",
-        "Write the scene at one frame as glTF 2.0: the host's objects that the camera sees as "
-        "meshes; every enabled Varnix instancer's instances through EXT_mesh_gpu_instancing "
-        "(each representative's "
-        "mesh once, per-instance TRANSLATION, ROTATION, SCALE, _ID = the instance's number in "
-        "its instancer, _COLOR_0 = its tint where a tint shader colours it; a sheared instance "
-        "as a node of its own with its geometry in place); the render camera; the lights "
-        "(KHR_lights_punctual). The host's frame is left-handed with Y up, glTF's right-handed "
-        "with Y up, both in metres: Z is mirrored (x, y, z) -> (x, y, -z) and every polygon's "
-        "corners are reversed so that its front stays its front. A surface emitter's field is "
-        "exported up to 1,000,000 instances (refused above). Base colour, luminosity, "
-        "reflectivity, glossiness, transparency and sidedness become material values; image "
-        "maps are not carried (runs the module built into the tool)");
+        "export", "Write the scene at one frame as glTF 2.0 (.glb or .gltf), instances included "
+                  "(runs the module built into the tool)");
+    command->footer(
+        "What it writes: the host's objects that the camera sees as meshes; every enabled Varnix "
+        "instancer's instances through EXT_mesh_gpu_instancing (each representative's mesh once; "
+        "per instance TRANSLATION, ROTATION, SCALE, _ID = the instance's number in `varnix "
+        "nodes`, _COLOR_0 = its tint where a tint shader colours it; a sheared instance as a node "
+        "of its own with its geometry in place, counted in the note); the render camera; the "
+        "lights (KHR_lights_punctual).\n"
+        "Axes: the host's frame is left-handed with Y up, glTF's right-handed with Y up, both in "
+        "metres: Z is mirrored, (x, y, z) -> (x, y, -z), and every polygon's corners are listed "
+        "the other way round so that its front stays its front.\n"
+        "Limits: a surface emitter's field is exported up to 1,000,000 instances (refused "
+        "above). Base colour, luminosity, reflectivity, glossiness, transparency and sidedness "
+        "become material values; image maps are not carried.");
     command->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
     command
         ->add_option("-o,--output", arguments->output,

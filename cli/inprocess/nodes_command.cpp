@@ -141,16 +141,17 @@ void run(const NodesArguments& a, const std::string& modulePath) {
 void addNodesCommand(CLI::App& app, const std::string& modulePath) {
     auto arguments = std::make_shared<NodesArguments>();
     CLI::App* nodes = app.add_subcommand(
-        "nodes",
-        "Print every instance of every enabled Varnix instancer, one row each: the instancer "
-        "item's ID and name, the instance's number, the representative's index and object name, "
-        "the source (point, polygon, particle or item), the random value, the frame and the time "
-        "in seconds, then toWorld and toLocal (runs the module built into the tool). Matrices "
-        "are 3x4, row-major, for column vectors: entries 0-2, 4-6, 8-10 are the rows of M and "
-        "3, 7, 11 the translation t, p' = M p + t; toWorld maps the representative, as the "
-        "scene places it in world space, onto the instance, toLocal is its inverse. Axes are "
-        "the host's: left-handed, Y up, X right, Z away from the viewer of an unturned camera; "
-        "lengths in metres, the time in seconds");
+        "nodes", "Print every instance of every enabled Varnix instancer as CSV or JSON rows "
+                 "(runs the module built into the tool)");
+    nodes->footer(
+        "Each row: the instancer item's ID and name, the instance's number, the "
+        "representative's index and object name, the source (point, polygon, particle or item), "
+        "the random value, the frame and the time in seconds, then toWorld and toLocal.\n"
+        "Matrices are 3x4, row-major, for column vectors: entries 0-2, 4-6, 8-10 are the rows of "
+        "M and 3, 7, 11 the translation t, p' = M p + t; toWorld maps the representative, as the "
+        "scene places it in world space, onto the instance, toLocal is its inverse.\n"
+        "Axes are the host's: left-handed, Y up, X right, Z away from the viewer of an unturned "
+        "camera; lengths in metres, angles in radians, the time in seconds (see --axes).");
     nodes->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
     nodes->add_option("--frame", arguments->frame, "The frame (default: the scene's)");
     nodes->add_option("--format", arguments->format, "csv (default, with a header line) or json")
