@@ -82,7 +82,8 @@ void addExportCommand(CLI::App& app, const std::string& modulePath) {
         "the other way round so that its front stays its front.\n"
         "Limits: a surface emitter's field is exported up to 1,000,000 instances (refused "
         "above). Base colour, luminosity, reflectivity, glossiness, transparency and sidedness "
-        "become material values; image maps are not carried.");
+        "become material values, a vertex colour map the surface colours from becomes COLOR_0; "
+        "image maps are not carried.");
     command->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
     command
         ->add_option("-o,--output", arguments->output,

@@ -1,9 +1,11 @@
 #include "cli/inprocess/gltf_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
 #include "cli/inprocess/gltf_frame.h"
+#include "refhost/scene/four_cc.h"
 
 namespace cli {
 
@@ -33,6 +35,27 @@ Vec3 moved(const float* m, Vec3 p) {
 void push(std::vector<float>& out, Vec3 v) {
     out.insert(out.end(),
                {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)});
+}
+
+// The surface's vertex colour map in `mesh` as the host's shading finds it (RGB first, then
+// RGBA, of 3 or 4 values), or null when the surface colours from none.
+const refhost::VertexMap* colourMap(const refhost::MeshLayer& mesh, const refhost::Surface& s) {
+    if (s.vertexColorMap.empty()) return nullptr;
+    const refhost::VertexMap* map = mesh.findVertexMap(refhost::vmap_type::kRgb, s.vertexColorMap);
+    if (!map || map->dimension < 3)
+        map = mesh.findVertexMap(refhost::vmap_type::kRgba, s.vertexColorMap);
+    return map && map->dimension >= 3 && map->dimension <= 4 ? map : nullptr;
+}
+
+// The factor the host's vertex colouring puts on the colour at one corner: 1 + (v - 1) * amount
+// (times the map's alpha for RGBA), 1 where the map has no value. Linear in the map's values, so
+// glTF's interpolation of it across a polygon is the host's.
+Vec3 vertexColouring(const refhost::VertexMap& map, std::uint32_t point, std::uint32_t polygon,
+                     double amount) {
+    const std::vector<float>* v = map.value(point, polygon);
+    if (!v) return {1.0, 1.0, 1.0};
+    const double a = amount * (map.dimension == 4 ? (*v)[3] : 1.0);
+    return {1.0 + ((*v)[0] - 1.0) * a, 1.0 + ((*v)[1] - 1.0) * a, 1.0 + ((*v)[2] - 1.0) * a};
 }
 
 } // namespace
@@ -80,6 +103,10 @@ void GltfMeshBuilder::add(const refhost::MeshLayer& mesh, const std::vector<Vec3
         if (added) primitives_.emplace_back(surface, Primitive{});
         Primitive& out = primitives_[slot->second].second;
         const std::optional<Rgb> colour = choice.colour ? choice.colour(*surface) : std::nullopt;
+        const refhost::VertexMap* map = colourMap(mesh, *surface);
+        const double amount =
+            map ? surface->scalar(refhost::surface_channel::kVertexColoring, time) : 0.0;
+        if (amount == 0.0) map = nullptr;
         const double cosine =
             std::cos(surface->scalar(refhost::surface_channel::kSmoothingAngle, time));
         const Vec3 n = faceNormals[p];
@@ -93,11 +120,13 @@ void GltfMeshBuilder::add(const refhost::MeshLayer& mesh, const std::vector<Vec3
             if (dot(normal, normal) == 0.0) normal = {0.0, 1.0, 0.0};
             push(out.positions, toGltf(points[v]));
             push(out.normals, toGltf(normal));
-            if (colour || !out.colours.empty()) {
+            if (colour || map || !out.colours.empty()) {
                 const Rgb c = colour.value_or(Rgb{1.0, 1.0, 1.0});
+                const Vec3 f = map ? vertexColouring(*map, v, p, amount) : Vec3{1.0, 1.0, 1.0};
+                const auto channel = [](double x) { return std::clamp(x, 0.0, 1.0); };
                 // Corners added before the first coloured one are white, the neutral colour.
                 out.colours.resize(out.positions.size() - 3, 1.0f);
-                push(out.colours, {c[0], c[1], c[2]});
+                push(out.colours, {channel(c[0] * f.x), channel(c[1] * f.y), channel(c[2] * f.z)});
             }
         }
         // The fan (0, k, k + 1) of the host, listed the other way round for the mirrored frame.

@@ -1,7 +1,9 @@
 // One glTF mesh being gathered from host meshes: a primitive per surface, with a position and a
 // normal per polygon corner (normals smoothed as the host smooths them: a corner takes the face
-// normals of its point's polygons within the surface's smoothing angle), optionally a colour per
-// corner, and the polygons as fans of triangles, all in glTF's frame (gltf_frame.h).
+// normals of its point's polygons within the surface's smoothing angle), a colour per corner where
+// the surface colours from a vertex colour map or the caller gives one (both multiply the base
+// colour, as in the host), and the polygons as fans of triangles, all in glTF's frame
+// (gltf_frame.h).
 #pragma once
 
 #include <array>

@@ -8,8 +8,8 @@
 // place, since glTF's node matrices must decompose into translation, rotation and scale. Then the
 // render camera and the lights (KHR_lights_punctual). Everything in glTF's right-handed frame
 // (gltf_frame.h); materials carry the surfaces' base colour, luminosity, reflectivity as
-// metalness, glossiness as roughness, transparency as alpha and double-sidedness; image maps and
-// procedural textures are not carried.
+// metalness, glossiness as roughness, transparency as alpha and double-sidedness, and vertex
+// colouring from a map as COLOR_0; image maps and procedural textures are not carried.
 #pragma once
 
 #include <cstdint>

@@ -192,6 +192,32 @@ TEST(Export, TheDemosTintedInstancesCarryTheirColour) {
     EXPECT_GT(colours.size(), 100u) << "every painted instance its own colour";
 }
 
+TEST(Export, TheBakedDemosTintMapBecomesVertexColours) {
+    ScratchFolder folder;
+    const ToolRun bake =
+        runTool({"bake", (kExamples / "demo.lws").string(), "-o", (folder / "baked.lws").string()});
+    ASSERT_EQ(bake.exitCode, 0) << bake.err;
+    const ToolRun run =
+        runTool({"export", (folder / "baked.lws").string(), "-o", (folder / "baked.glb").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Glb glb(folder / "baked.glb");
+    std::set<std::vector<double>> colours;
+    for (const json& mesh : glb.document["meshes"]) {
+        if (mesh["name"] != "baked_scatter") continue;
+        for (const json& primitive : mesh["primitives"]) {
+            const json& material =
+                glb.document["materials"][primitive["material"].get<std::size_t>()];
+            const bool painted = material["name"] == "Painted";
+            EXPECT_EQ(primitive["attributes"].contains("COLOR_0"), painted) << material["name"];
+            if (!painted) continue;
+            const std::vector<double> c = glb.values(primitive["attributes"]["COLOR_0"]);
+            for (std::size_t k = 0; k < c.size(); k += 3)
+                colours.insert({c[k], c[k + 1], c[k + 2]});
+        }
+    }
+    EXPECT_GT(colours.size(), 100u) << "every painted instance its own colour";
+}
+
 TEST(Export, AShearedInstanceIsANodeOfItsOwnWithItsGeometryInPlace) {
     // The null instancer of instancer_on_null.lws banked under a parent stretched along Y: its
     // one instance's matrix is S(1, 3, 1)·Rz(0.5), no rotation and scale.
