@@ -199,6 +199,15 @@ TEST(ExportTools, TheKhronosValidatorFindsNoErrorInTheExportOfAnyExample) {
             files.push_back(out);
         }
     }
+    // The baked demo: its tint map becomes vertex colours.
+    const ToolRun bake =
+        runTool({"bake", (kExamples / "demo.lws").string(), "-o", (folder / "baked.lws").string()});
+    ASSERT_EQ(bake.exitCode, 0) << bake.err;
+    const ToolRun bakedExport =
+        runTool({"export", (folder / "baked.lws").string(), "-o", (folder / "baked.glb").string()});
+    ASSERT_EQ(bakedExport.exitCode, 0) << bakedExport.err;
+    files.push_back((folder / "baked.glb").string());
+
     // A scene with nothing in it still makes a valid file.
     const Scene bare;
     writeFile(folder / "bare.lws", writeLws(bare));
