@@ -9,6 +9,7 @@
 #include "cli/command_errors.h"
 #include "cli/edit_command.h"
 #include "cli/inprocess/bake_command.h"
+#include "cli/inprocess/export_command.h"
 #include "cli/inprocess/nodes_command.h"
 #include "cli/panel_command.h"
 #include "cli/preview_command.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     cli::addPreviewCommand(app, modulePath);
     cli::addNodesCommand(app, modulePath);
     cli::addBakeCommand(app, modulePath);
+    cli::addExportCommand(app, modulePath);
     cli::addRenderCommand(app, modulePath);
     cli::addEditCommand(app, modulePath);
     cli::addPanelCommand(app, modulePath);

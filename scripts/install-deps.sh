@@ -15,6 +15,11 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# What the export tests check glTF files with: a headless browser, and npm, which fetches the
+# Khronos glTF Validator and three.js at test time. Looked up by command, since npm may come with
+# another build of Node.js than Debian's.
+command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

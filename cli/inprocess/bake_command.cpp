@@ -19,14 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "framework/host_services.h"
 #include "instancer/ostrel_instance_object.h"
 #include "refhost/formats/lwo2_writer.h"
 #include "refhost/formats/lws_writer.h"
 #include "refhost/formats/object_items.h"
 #include "refhost/textures/image_store.h"
 #include "refhost/textures/scene_content.h"
-#include "spatial/representative_cache.h"
 
 namespace cli {
 
@@ -45,20 +43,6 @@ struct BakedInstancer {
     std::string itemName;
     std::shared_ptr<refhost::ObjectMesh> mesh; // null when the instancer renders nothing
 };
-
-// The object items each representative of `instancer` clones, after the object check the
-// renderer makes (a representative deleted from the scene becomes the scene's first object).
-std::vector<std::vector<refhost::ItemId>> clonedObjects(varnix::OstrelInstanceObject& o) {
-    std::vector<std::vector<refhost::ItemId>> objects;
-    for (varnix::RepresentativeSettings& entry : o.representatives) {
-        o.checkObject(entry);
-        std::vector<refhost::ItemId>& ids = objects.emplace_back();
-        for (LWItemID item :
-             varnix::representativeObjects(entry.object, varnix::hostServices.itemInfo))
-            ids.push_back(static_cast<refhost::ItemId>(reinterpret_cast<std::uintptr_t>(item)));
-    }
-    return objects;
-}
 
 // Every instancer's instances as geometry, after checking the polygon count.
 std::vector<BakedInstancer> bakeInstancers(refhost::HostSession& session,
@@ -89,13 +73,15 @@ std::vector<BakedInstancer> bakeInstancers(refhost::HostSession& session,
                 session.place(who.item, who.plugin->className, who.plugin->serverName) + ")");
     }
 
+    // Instances keep the colours the tint shaders give them as they render.
+    const InstanceTints tints(session);
     std::vector<BakedInstancer> baked;
     for (Planned& p : planned) {
         BakedInstancer& b = baked.emplace_back();
         b.item = p.who.item;
         b.entry = p.who.plugin->index;
         b.itemName = session.scene().item(p.who.item)->name;
-        BakedObjectBuilder builder(session.scene(), session.host().time());
+        BakedObjectBuilder builder(session.scene(), session.host().time(), &tints);
         try {
             p.instances.forEach([&](std::uint64_t, std::int32_t representative, std::uintptr_t,
                                     const varnix::InstanceNode& node) {

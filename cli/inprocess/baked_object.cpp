@@ -1,11 +1,13 @@
 #include "cli/inprocess/baked_object.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 
 #include "refhost/formats/byte_sink.h"
 #include "refhost/formats/lwo2_surface.h"
+#include "refhost/scene/four_cc.h"
 #include "refhost/subdiv/frozen_mesh.h"
 
 namespace cli {
@@ -35,10 +37,42 @@ refhost::MeshPoint moved(const float m[12], const refhost::MeshPoint& world) {
     return {out[0], out[1], out[2]};
 }
 
+// `surface` colouring from kTintMapName in place of the module's shaders.
+refhost::Surface tintedFromMap(const refhost::Surface& surface) {
+    refhost::Surface copy = surface;
+    std::erase_if(copy.blocks, [](const refhost::TextureBlock& block) {
+        std::string server;
+        std::vector<std::uint8_t> data;
+        return block.blockType == refhost::fourCC("SHDR") &&
+               refhost::lwo2::shaderFunction(block, server, data) && server == "Varnix";
+    });
+    copy.vertexColorMap = kTintMapName;
+    copy.vertexColorMapType = refhost::vmap_type::kRgb;
+    refhost::SurfaceChannel& amount = copy.channels[refhost::surface_channel::kVertexColoring];
+    amount = refhost::SurfaceChannel{};
+    amount.value[0] = 1.0;
+    return copy;
+}
+
+// Puts `colour` on every corner of `polygon` (number `index` of `layer`) in the tint map: on the
+// point, or, where the point already holds another colour (a point shared with a polygon of a
+// surface with another gradient), on the corner alone.
+void paintTint(refhost::MeshLayer& layer, const refhost::MeshPolygon& polygon, std::uint32_t index,
+               const std::array<double, 3>& colour) {
+    refhost::VertexMap& map = layer.vertexMap(refhost::vmap_type::kRgb, kTintMapName, 3);
+    const std::vector<float> value = {static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                                      static_cast<float>(colour[2])};
+    for (std::uint32_t point : polygon.vertices) {
+        const auto [at, added] = map.pointValues.try_emplace(point, value);
+        if (!added && at->second != value) map.polygonValues[{point, index}] = value;
+    }
+}
+
 } // namespace
 
-BakedObjectBuilder::BakedObjectBuilder(const refhost::Scene& scene, double time)
-    : scene_(scene), time_(time) {
+BakedObjectBuilder::BakedObjectBuilder(const refhost::Scene& scene, double time,
+                                       const InstanceTints* tints)
+    : scene_(scene), time_(time), tints_(tints) {
     mesh_.layers.emplace_back().number = 1;
 }
 
@@ -54,8 +88,8 @@ const BakedObjectBuilder::Source& BakedObjectBuilder::source(refhost::ItemId ite
         if (s.mesh) {
             s.world.reserve(s.mesh->points.size());
             for (const refhost::Vec3& w : refhost::worldPoints(scene_, item, *s.mesh, time_))
-                s.world.push_back({static_cast<float>(w.x), static_cast<float>(w.y),
-                                   static_cast<float>(w.z)});
+                s.world.push_back(
+                    {static_cast<float>(w.x), static_cast<float>(w.y), static_cast<float>(w.z)});
         }
     }
     return sources_.emplace(item, std::move(s)).first->second;
@@ -90,7 +124,9 @@ const std::map<std::string, std::string>& BakedObjectBuilder::surfaceNames(const
             if (!present) mesh_.clips.push_back(clip);
         }
         for (const refhost::Surface& surface : file->surfaces) {
-            refhost::Surface copy = surface;
+            const varnix::SurfaceTint* tint = tints_ ? tints_->tintOf(surface) : nullptr;
+            if (!surface.vertexColorMap.empty()) tint = nullptr; // keeps its shader
+            refhost::Surface copy = tint ? tintedFromMap(surface) : surface;
             for (auto& [channelName, channel] : copy.channels)
                 if (channel.envelopeIndex != 0) channel.envelopeIndex += nextEnvelope_ - 1;
             std::string name = surface.name;
@@ -105,6 +141,7 @@ const std::map<std::string, std::string>& BakedObjectBuilder::surfaceNames(const
                 name = surface.name + " (" + std::to_string(n) + ")";
             }
             names[surface.name] = name;
+            if (tint) tinted_[name] = tint;
         }
         nextEnvelope_ += highest;
     }
@@ -146,6 +183,10 @@ void BakedObjectBuilder::addInstance(const std::vector<refhost::ItemId>& objects
                 v += pointBase;
             const auto renamed = names.find(polygon.surface);
             if (renamed != names.end()) copy.surface = renamed->second;
+            const auto tinted = tinted_.find(copy.surface);
+            if (tinted != tinted_.end())
+                paintTint(out, copy, static_cast<std::uint32_t>(out.polygons.size() - 1),
+                          InstanceTints::colour(*tinted->second, node.random));
         }
         for (const refhost::VertexMap& map : s.mesh->vertexMaps) {
             refhost::VertexMap& target = out.vertexMap(map.type, map.name, map.dimension);

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/inprocess/instance_tints.h"
 #include "distribution/instance_node.h"
 #include "refhost/scene/item_id.h"
 #include "refhost/scene/object_mesh.h"
 #include "refhost/scene/scene.h"
 
 namespace cli {
+
+// The vertex colour map that carries the instances' tints on a baked object.
+inline constexpr const char* kTintMapName = "Varnix Tint";
 
 // Most points one baked object may hold: the object format indexes points with at most 24 bits.
 inline constexpr std::size_t kBakedPointLimit = 0xFFFFFF;
@@ -31,10 +35,19 @@ inline constexpr std::size_t kBakedPointLimit = 0xFFFFFF;
 // same name but different settings keep both, the later one renamed "<name> (<n>)". Envelopes are
 // renumbered so that files cannot collide; image clips are shared when two files give the same
 // index the same clip.
+//
+// Tints: a surface that the module's tint shader colours (per instance, by its random value)
+// is copied without its Varnix shader blocks and with vertex colouring at 100 % from the RGB map
+// kTintMapName instead, which holds every instance's gradient colour on its polygons' corners: the
+// host's shading multiplies the surface colour by it, as the renderer multiplies an instance's by
+// the tint. A surface that already colours from a vertex map of its own keeps its shader (one
+// colour for the whole baked object, as before).
 class BakedObjectBuilder {
 public:
-    // `scene` must outlive the builder.
-    BakedObjectBuilder(const refhost::Scene& scene, double time);
+    // `scene` must outlive the builder, and so must `tints` (null: surfaces are copied as they
+    // are).
+    BakedObjectBuilder(const refhost::Scene& scene, double time,
+                       const InstanceTints* tints = nullptr);
 
     // Polygons and points one instance of `objects` adds.
     std::size_t polygonsOf(const std::vector<refhost::ItemId>& objects);
@@ -64,6 +77,9 @@ private:
 
     const refhost::Scene& scene_;
     double time_;
+    const InstanceTints* tints_;
+    // The tint of every baked surface name that colours from kTintMapName.
+    std::map<std::string, const varnix::SurfaceTint*> tinted_;
     refhost::ObjectMesh mesh_;
     std::map<refhost::ItemId, Source> sources_;
     std::map<const refhost::ObjectMesh*, std::map<std::string, std::string>> renamed_;

@@ -15,11 +15,13 @@
 #include "distribution/build_nodes.h"
 #include "distribution/distribution_context.h"
 #include "framework/host/lwhandler.h"
+#include "framework/host_services.h"
 #include "framework/lwp_plugin.h"
 #include "framework/module_descriptor.h"
 #include "framework/plugin_exception.h"
 #include "instancer/ostrel_instance_object.h"
 #include "refhost/formats/lws_reader.h"
+#include "spatial/representative_cache.h"
 
 namespace cli {
 
@@ -76,6 +78,18 @@ std::vector<SessionInstancer> enabledInstancers(refhost::HostSession& session) {
         all.push_back({&plugin, object, itemIdOf(object->item)});
     }
     return all;
+}
+
+std::vector<std::vector<refhost::ItemId>> clonedObjects(varnix::OstrelInstanceObject& o) {
+    std::vector<std::vector<refhost::ItemId>> objects;
+    for (varnix::RepresentativeSettings& entry : o.representatives) {
+        o.checkObject(entry);
+        std::vector<refhost::ItemId>& ids = objects.emplace_back();
+        for (LWItemID item :
+             varnix::representativeObjects(entry.object, varnix::hostServices.itemInfo))
+            ids.push_back(itemIdOf(item));
+    }
+    return objects;
 }
 
 InstancerInstances readInstances(refhost::HostSession& session, const SessionInstancer& instancer) {

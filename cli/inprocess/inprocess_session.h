@@ -72,6 +72,11 @@ struct InstancerInstances {
     }
 };
 
+// The object items each representative of `instancer` clones, by representative index, after the
+// object check the renderer makes (a representative deleted from the scene becomes the scene's
+// first object).
+std::vector<std::vector<refhost::ItemId>> clonedObjects(varnix::OstrelInstanceObject& instancer);
+
 // Reads one instancer's instances through the module's distribution. A failure throws
 // std::runtime_error naming the scene file, the item and the plug-in.
 InstancerInstances readInstances(refhost::HostSession& session, const SessionInstancer& instancer);

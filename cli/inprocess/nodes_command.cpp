@@ -3,6 +3,7 @@
 #include "cli/inprocess/nodes_command.h"
 
 #include "cli/command_errors.h"
+#include "cli/inprocess/gltf_frame.h"
 #include "cli/inprocess/inprocess_session.h"
 #include "cli/inprocess/node_writer.h"
 #include "cli/shared_options.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "distribution/build_nodes.h"
 #include "distribution/instance_lists.h"
@@ -35,6 +37,7 @@ struct NodesArguments {
     std::string scene;
     std::optional<int> frame;
     std::string format = "csv";
+    std::string axes = "host";
     std::string content;
 };
 
@@ -60,19 +63,46 @@ std::function<std::string(varnix::SourceId)> sourceSpelling(LWItemID item) {
 
 // One instancer's instances, written as they are made: a surface emitter's cell by cell from its
 // polygons, any other emitter's batch by batch as the distribution builds them.
+// The name of the object item each representative names ("" for none), by index.
+std::vector<std::string> representativeNames(const refhost::Scene& scene,
+                                             const varnix::OstrelInstanceObject& instancer) {
+    std::vector<std::string> names;
+    for (const varnix::RepresentativeSettings& entry : instancer.representatives) {
+        const refhost::Item* item = scene.item(
+            static_cast<refhost::ItemId>(reinterpret_cast<std::uintptr_t>(entry.object)));
+        names.push_back(item ? item->name : std::string());
+    }
+    return names;
+}
+
 void writeInstances(refhost::HostSession& session, const SessionInstancer& instancer,
-                    NodeWriter& writer) {
+                    NodeWriter& writer, bool rightHanded) {
     NodeRow row;
     row.item = refhost::formatItemId(instancer.item);
+    row.itemName = session.scene().item(instancer.item)->name;
+    row.frame = session.host().frame();
+    row.time = session.host().time();
+    const std::vector<std::string> names = representativeNames(session.scene(), *instancer.object);
     const auto source = sourceSpelling(instancer.object->item);
     const auto write = [&](std::uint64_t index, std::int32_t representative,
                            varnix::SourceId sourceId, const varnix::InstanceNode& node) {
         row.node = index;
         row.representative = representative;
+        const auto r = static_cast<std::size_t>(representative);
+        row.representativeName = r < names.size() ? names[r] : std::string();
         row.source = source(sourceId);
         row.random = node.random;
         std::copy(std::begin(node.toWorld), std::end(node.toWorld), row.toWorld.begin());
         std::copy(std::begin(node.toLocal), std::end(node.toLocal), row.toLocal.begin());
+        if (rightHanded) {
+            const std::optional<GltfTrs> trs = decomposeInstance(node.toWorld);
+            const refhost::Vec3 p = toGltf({node.toWorld[3], node.toWorld[7], node.toWorld[11]});
+            row.position = {p.x, p.y, p.z};
+            row.rotation = trs ? std::optional(trs->rotation) : std::nullopt;
+            row.scale = trs ? std::optional(trs->scale) : std::nullopt;
+            row.toWorld = mirroredMatrix(node.toWorld);
+            row.toLocal = mirroredMatrix(node.toLocal);
+        }
         writer.write(row);
     };
     const varnix::DistributionHost host = varnix::DistributionHost::fromServices();
@@ -97,10 +127,12 @@ void writeInstances(refhost::HostSession& session, const SessionInstancer& insta
 void run(const NodesArguments& a, const std::string& modulePath) {
     const std::unique_ptr<refhost::HostSession> session =
         startInProcessSession(a.scene, a.frame, modulePath, "nodes", a.content);
+    const bool rightHanded = a.axes == "right-handed";
     NodeWriter writer(a.format == "json" ? NodeWriter::Format::Json : NodeWriter::Format::Csv,
-                      std::cout);
+                      std::cout,
+                      rightHanded ? NodeWriter::Axes::RightHanded : NodeWriter::Axes::Host);
     for (const SessionInstancer& instancer : enabledInstancers(*session))
-        writeInstances(*session, instancer, writer);
+        writeInstances(*session, instancer, writer, rightHanded);
     writer.finish();
 }
 
@@ -109,13 +141,33 @@ void run(const NodesArguments& a, const std::string& modulePath) {
 void addNodesCommand(CLI::App& app, const std::string& modulePath) {
     auto arguments = std::make_shared<NodesArguments>();
     CLI::App* nodes = app.add_subcommand(
-        "nodes", "Print every instance of every enabled Varnix instancer: item, node, "
-                 "representative, source, random value and both transforms (runs the module "
-                 "built into the tool)");
+        "nodes", "Print every instance of every enabled Varnix instancer as CSV or JSON rows "
+                 "(runs the module built into the tool)");
+    nodes->footer(
+        "Each row: the instancer item's ID and name, the instance's number, the "
+        "representative's index and object name, the source (point, polygon, particle or item), "
+        "the random value, the frame and the time in seconds, then toWorld and toLocal.\n"
+        "Matrices are 3x4, row-major, for column vectors: entries 0-2, 4-6, 8-10 are the rows of "
+        "M and 3, 7, 11 the translation t, p' = M p + t; toWorld maps the representative, as the "
+        "scene places it in world space, onto the instance, toLocal is its inverse.\n"
+        "Axes are the host's: left-handed, Y up, X right, Z away from the viewer of an unturned "
+        "camera; lengths in metres, angles in radians, the time in seconds (see --axes).");
     nodes->add_option("scene", arguments->scene, "The scene file (.lws)")->required();
     nodes->add_option("--frame", arguments->frame, "The frame (default: the scene's)");
     nodes->add_option("--format", arguments->format, "csv (default, with a header line) or json")
         ->check(CLI::IsMember({"csv", "json"}));
+    nodes
+        ->add_option(
+            "--axes", arguments->axes,
+            "host (default) or right-handed: rows in a right-handed Y-up frame, the host's with "
+            "Z mirrored (x, y, z) -> (x, y, -z), as glTF, Houdini and three.js use it "
+            "(Blender: Z up, so turn +90 degrees about X), with before the matrices the "
+            "instance's position (px py pz, metres), rotation as a unit quaternion (qx qy qz "
+            "qw, w >= 0; Houdini's orient) and scale (sx sy sz; a mirroring instance has a "
+            "negative sz), so that p' = position + rotation(scale * p); an instance that is "
+            "sheared has no rotation and scale (empty in CSV, null in JSON): use its matrices, "
+            "which are mirrored too (S M S, S = diag(1, 1, -1))")
+        ->check(CLI::IsMember({"host", "right-handed"}));
     addContentOption(*nodes, arguments->content);
     nodes->callback(
         [arguments, &modulePath] { runSubcommand([&] { run(*arguments, modulePath); }); });

@@ -17,8 +17,12 @@ namespace {
 NodeRow row(std::size_t node) {
     NodeRow r;
     r.item = "0x10000001";
+    r.itemName = "Grid, \"large\""; // a comma and quotes: quoted in CSV
     r.node = node;
     r.representative = 1;
+    r.representativeName = "Cube";
+    r.frame = 12;
+    r.time = 0.5;
     r.source = hexSource(0xBEEF + node);
     r.random = 0.12345678901234567;
     r.toWorld = {1.5f, 0, 0, 1234567.0f, 0, 1, 0, -0.25f, 0, 0, 1, 0};
@@ -36,7 +40,8 @@ std::string written(NodeWriter::Format format, std::size_t rows) {
 }
 
 TEST(NodeWriter, JsonRowsFormTheDocumentOfOneWholeDump) {
-    const nlohmann::ordered_json whole = nlohmann::ordered_json::parse(written(NodeWriter::Format::Json, 3));
+    const nlohmann::ordered_json whole =
+        nlohmann::ordered_json::parse(written(NodeWriter::Format::Json, 3));
     EXPECT_EQ(written(NodeWriter::Format::Json, 3), whole.dump(2) + "\n");
     ASSERT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole[2]["sourceId"], "0xBEF1");
@@ -46,13 +51,15 @@ TEST(NodeWriter, JsonRowsFormTheDocumentOfOneWholeDump) {
 
 TEST(NodeWriter, CsvIsTheHeaderAndOneLinePerInstance) {
     const std::string csv = written(NodeWriter::Format::Csv, 1);
-    std::string header = "item,node,representative,sourceId,random";
+    std::string header =
+        "item,itemName,node,representative,representativeName,sourceId,random,frame,time";
     for (const char* name : {"toWorld", "toLocal"})
         for (int i = 0; i < 12; ++i)
             header += "," + std::string(name) + std::to_string(i);
-    EXPECT_EQ(csv, header + "\n" +
-                       "0x10000001,0,1,0xBEEF,0.12345678901234566,1.5,0,0,1234567,0,1,0,-0.25,0,"
-                       "0,1,0,0.5,0,0,0,0,1,0,0.25,0,0,1,0\n");
+    EXPECT_EQ(csv,
+              header + "\n" +
+                  "0x10000001,\"Grid, \"\"large\"\"\",0,1,Cube,0xBEEF,0.12345678901234566,12,0.5,"
+                  "1.5,0,0,1234567,0,1,0,-0.25,0,0,1,0,0.5,0,0,0,0,1,0,0.25,0,0,1,0\n");
     EXPECT_EQ(written(NodeWriter::Format::Csv, 0), header + "\n");
 }
 

@@ -68,9 +68,9 @@ std::string shellQuoted(const std::string& text) {
 
 } // namespace
 
-ToolRun runTool(const std::vector<std::string>& arguments) {
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
     ScratchFolder scratch;
-    std::string command = shellQuoted(kTool.string());
+    std::string command = shellQuoted(program);
     for (const std::string& argument : arguments)
         command += " " + shellQuoted(argument);
     command += " >" + shellQuoted((scratch / "out").string());
@@ -81,6 +81,10 @@ ToolRun runTool(const std::vector<std::string>& arguments) {
     run.out = readFile(scratch / "out");
     run.err = readFile(scratch / "err");
     return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments) {
+    return runProgram(kTool.string(), arguments);
 }
 
 std::string instancerText(const InstancerSettings& settings) {

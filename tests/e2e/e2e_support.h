@@ -42,7 +42,10 @@ struct ToolRun {
     std::string err; // standard error
 };
 
-// Runs the built varnix tool with `arguments` (each quoted for the shell) and waits for it.
+// Runs `program` (looked up on the PATH) with `arguments` (each quoted for the shell) and waits
+// for it.
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+// Runs the built varnix tool with `arguments` and waits for it.
 ToolRun runTool(const std::vector<std::string>& arguments);
 
 std::string readFile(const std::filesystem::path& path);

@@ -25,11 +25,14 @@ using ::testing::HasSubstr;
 using Matrix = std::array<double, 12>; // row-major 3x4
 
 struct NodeRow {
-    std::string item;
+    std::string item, itemName;
     int node = -1;
     int representative = -1;
+    std::string representativeName;
     std::string sourceId;
     double random = -1.0;
+    int frame = -1;
+    double time = -1.0;
     Matrix toWorld{};
     Matrix toLocal{};
 };
@@ -49,7 +52,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // The rows of the CSV form, after checking its header.
 std::vector<NodeRow> parseCsv(const std::string& text) {
     std::vector<std::string> lines = split(text, '\n');
-    std::string header = "item,node,representative,sourceId,random";
+    std::string header =
+        "item,itemName,node,representative,representativeName,sourceId,random,frame,time";
     for (const char* name : {"toWorld", "toLocal"})
         for (int i = 0; i < 12; ++i)
             header += "," + std::string(name) + std::to_string(i);
@@ -59,17 +63,21 @@ std::vector<NodeRow> parseCsv(const std::string& text) {
     std::vector<NodeRow> rows;
     for (std::size_t l = 1; l < lines.size(); ++l) {
         const std::vector<std::string> f = split(lines[l], ',');
-        EXPECT_EQ(f.size(), 29u) << lines[l];
-        if (f.size() != 29u) continue;
+        EXPECT_EQ(f.size(), 33u) << lines[l];
+        if (f.size() != 33u) continue;
         NodeRow& row = rows.emplace_back();
         row.item = f[0];
-        row.node = std::stoi(f[1]);
-        row.representative = std::stoi(f[2]);
-        row.sourceId = f[3];
-        row.random = std::stod(f[4]);
+        row.itemName = f[1];
+        row.node = std::stoi(f[2]);
+        row.representative = std::stoi(f[3]);
+        row.representativeName = f[4];
+        row.sourceId = f[5];
+        row.random = std::stod(f[6]);
+        row.frame = std::stoi(f[7]);
+        row.time = std::stod(f[8]);
         for (int i = 0; i < 12; ++i) {
-            row.toWorld[i] = std::stof(f[5 + i]); // matrices are floats in either format
-            row.toLocal[i] = std::stof(f[17 + i]);
+            row.toWorld[i] = std::stof(f[9 + i]); // matrices are floats in either format
+            row.toLocal[i] = std::stof(f[21 + i]);
         }
     }
     return rows;
@@ -80,10 +88,14 @@ std::vector<NodeRow> parseJson(const std::string& text) {
     for (const json& o : json::parse(text)) {
         NodeRow& row = rows.emplace_back();
         row.item = o.at("item");
+        row.itemName = o.at("itemName");
         row.node = o.at("node");
         row.representative = o.at("representative");
+        row.representativeName = o.at("representativeName");
         row.sourceId = o.at("sourceId");
         row.random = o.at("random");
+        row.frame = o.at("frame");
+        row.time = o.at("time");
         for (int i = 0; i < 12; ++i) {
             row.toWorld[i] = o.at("toWorld").at(i).get<float>();
             row.toLocal[i] = o.at("toLocal").at(i).get<float>();
@@ -111,9 +123,13 @@ void expectMatrix(const Matrix& actual, const Matrix& expected, const char* what
 // frac((1 + sin 80) * 80.42^2 * golden ratio).
 void expectSpawner(const NodeRow& row, double x) {
     EXPECT_EQ(row.item, "0x10000001");
+    EXPECT_EQ(row.itemName, "Spawner");
     EXPECT_EQ(row.node, 0);
     EXPECT_EQ(row.representative, 0);
-    EXPECT_EQ(row.sourceId, "0x10000001"); // the null emitter's source is the item
+    EXPECT_EQ(row.representativeName, "simple_cube");
+    EXPECT_EQ(row.sourceId, "0x10000001");       // the null emitter's source is the item
+    EXPECT_DOUBLE_EQ(row.time, (x - 1.0) / 2.0); // 24 frames a second, x = 1 + 2 t
+    EXPECT_EQ(row.frame, static_cast<int>(std::lround(row.time * 24.0)));
     EXPECT_EQ(row.random, 0.95178276221045621);
     expectMatrix(row.toWorld, {0, 0, 1, x, 0, 1, 0, 2, -1, 0, 0, 3}, "Spawner toWorld");
     // The inverse: transposed axes and -R^T t.
@@ -125,7 +141,7 @@ void expectSpawner(const NodeRow& row, double x) {
 // ratio).
 void expectGrid(const std::vector<NodeRow>& rows) {
     std::set<std::string> sources;
-    const double randomOfPoint[6] = {0.2854211956154814,  0.0079901127723758236,
+    const double randomOfPoint[6] = {0.2854211956154814,   0.0079901127723758236,
                                      0.092224139774423008, 0.59589327646618173,
                                      0.68760912369319982,  0.95241193809825853};
     for (int c = 0; c < 6; ++c) {
@@ -177,6 +193,37 @@ TEST(NodesCommand, FrameMovesTheAnimatedInstancer) {
     }
 }
 
+// Right-handed rows: the Spawner's heading of +90 degrees (its Z axis along host +X) becomes a
+// turn of -90 degrees about Y once Z is mirrored: q = (0, -sin 45, 0, cos 45), at (1, 2, -3).
+TEST(NodesCommand, RightHandedRowsGivePositionQuaternionAndScaleInTheMirroredFrame) {
+    const ToolRun run =
+        runTool({"nodes", kKnownScene, "--axes", "right-handed", "--format", "json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json rows = json::parse(run.out);
+    ASSERT_EQ(rows.size(), 7u);
+    const double h = std::sqrt(0.5);
+    const std::vector<double> position = rows[0]["position"], rotation = rows[0]["rotation"],
+                              scale = rows[0]["scale"];
+    const std::vector<double> expected[3] = {{1, 2, -3}, {0, -h, 0, h}, {1, 1, 1}};
+    const std::vector<double>* actual[3] = {&position, &rotation, &scale};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(actual[k]->size(), expected[k].size());
+        for (std::size_t i = 0; i < expected[k].size(); ++i)
+            EXPECT_NEAR((*actual[k])[i], expected[k][i], kTolerance) << k << " " << i;
+    }
+    // The matrices mirrored: S M S, S = diag(1, 1, -1).
+    Matrix toWorld{};
+    for (int i = 0; i < 12; ++i)
+        toWorld[i] = rows[0]["toWorld"][i].get<float>();
+    expectMatrix(toWorld, {0, 0, -1, 1, 0, 1, 0, 2, 1, 0, 0, -3}, "right-handed toWorld");
+
+    // CSV: the ten columns before the matrices.
+    const ToolRun csv = runTool({"nodes", kKnownScene, "--axes", "right-handed"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_THAT(split(csv.out, '\n')[0],
+                HasSubstr(",time,px,py,pz,qx,qy,qz,qw,sx,sy,sz,toWorld0,"));
+}
+
 TEST(NodesCommand, DisabledInstancersAreLeftOut) {
     // varnix_settings.lws: the null "Spawner" carries an enabled instancer (seed 777; a null
     // always emits through the null emitter) and a disabled one (seed 12).
@@ -204,8 +251,8 @@ TEST(NodesCommand, ASurfaceInstancerListsEveryCellsInstanceInTheStatedOrder) {
     MeshPolygon& face = layer.polygons.emplace_back();
     face.vertices = {0, 1, 2, 3};
     face.surface = "Default";
-    const auto scene = writeInstancerScene(folder, {{"cube.lwo", unitCube(0.1)}, {"square.lwo", square}},
-                                           "", 0x10000001, settings);
+    const auto scene = writeInstancerScene(
+        folder, {{"cube.lwo", unitCube(0.1)}, {"square.lwo", square}}, "", 0x10000001, settings);
     const ToolRun run = runTool({"nodes", scene.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<NodeRow> rows = parseCsv(run.out);
@@ -214,8 +261,9 @@ TEST(NodesCommand, ASurfaceInstancerListsEveryCellsInstanceInTheStatedOrder) {
         std::size_t row;
         double x, z;
     };
-    for (const Expected& e : {Expected{0, 15.0 / 16, 15.0 / 16}, Expected{1, 13.0 / 16, 15.0 / 16},
-                              Expected{8, 15.0 / 16, 13.0 / 16}, Expected{63, 1.0 / 16, 1.0 / 16}}) {
+    for (const Expected& e :
+         {Expected{0, 15.0 / 16, 15.0 / 16}, Expected{1, 13.0 / 16, 15.0 / 16},
+          Expected{8, 15.0 / 16, 13.0 / 16}, Expected{63, 1.0 / 16, 1.0 / 16}}) {
         SCOPED_TRACE("row " + std::to_string(e.row));
         const NodeRow& row = rows[e.row];
         EXPECT_EQ(row.item, "0x10000001");
@@ -278,7 +326,8 @@ TEST(NodesCommand, ParticleSourcesAreTheParticleIdsOnEveryRun) {
     ASSERT_GT(rows.size(), 10u);
     std::set<std::string> sources;
     for (const NodeRow& row : rows) {
-        EXPECT_LT(std::stoull(row.sourceId, nullptr, 16), 1000u) << row.sourceId; // an ID, no address
+        EXPECT_LT(std::stoull(row.sourceId, nullptr, 16), 1000u)
+            << row.sourceId; // an ID, no address
         sources.insert(row.sourceId);
     }
     EXPECT_EQ(sources.size(), rows.size());

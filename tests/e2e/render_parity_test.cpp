@@ -5,8 +5,9 @@
 // silhouettes, where the two tracers may round an edge to either side. (In textured.lws the cube
 // item's clip map also cuts cells out of the instances but not out of the baked object: a clip map
 // belongs to the item, which the baked scene does not clone. Those cells stay within the share.)
-// Both renders leave the tint shader out: it picks a colour per instance but per item on host
-// objects, and the baked object is one item, so tinted instances cannot match it by design.
+// Both renders keep the surface shaders: the bake keeps each instance's tint as a vertex colour
+// map on its polygons in place of the tint shader (which picks one colour per item for host
+// objects), so tinted instances match their bake.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,13 +31,13 @@ constexpr float kTolerance = 2e-3f;
 constexpr double kSilhouetteShare = 0.03;
 
 // The scene's first frame of interest rendered at kWidth x kHeight with one pass, without
-// surface shaders, with the module's pixel filter (if the scene has one) on only when
-// `pixelFilter`, and, unless `instancers`, every instancer switched off.
+// surface shaders (unless `shaders`), with the module's pixel filter (if the scene has one) on
+// only when `pixelFilter`, and, unless `instancers`, every instancer switched off.
 render::FrameImage renderScene(const std::filesystem::path& file, bool instancers = true,
-                               bool pixelFilter = false) {
+                               bool pixelFilter = false, bool shaders = false) {
     Scene scene = loadLws(file);
     for (const auto& item : scene.items(ItemType::Object))
-        if (item->object.mesh)
+        if (item->object.mesh && !shaders)
             for (Surface& surface : item->object.mesh->surfaces)
                 std::erase_if(surface.blocks, [](const TextureBlock& block) {
                     return block.blockType == fourCC("SHDR");
@@ -74,14 +75,23 @@ TEST_P(RenderParity, InstancesRenderAsTheirBakedGeometry) {
     const ToolRun bake = runTool({"bake", scene.string(), "-o", baked.string()});
     ASSERT_EQ(bake.exitCode, 0) << bake.err;
 
-    const render::FrameImage instanced = renderScene(scene);
-    const render::FrameImage geometry = renderScene(baked);
-    const render::FrameImage empty = renderScene(scene, false);
+    const render::FrameImage instanced = renderScene(scene, true, false, true);
+    const render::FrameImage geometry = renderScene(baked, true, false, true);
+    const render::FrameImage empty = renderScene(scene, false, false, true);
     ASSERT_EQ(instanced.rgba.size(), geometry.rgba.size());
 
     const double pixels = kWidth * kHeight;
     EXPECT_GT(differingPixels(instanced, empty) / pixels, 0.01) << "the instances are seen";
     EXPECT_LE(differingPixels(instanced, geometry) / pixels, kSilhouetteShare);
+}
+
+// The table above compares the demo tinted; here, that the tint shows at all.
+TEST(TintParity, TheDemosTintChangesThePicture) {
+    const std::filesystem::path scene = kExamples / "demo.lws";
+    const render::FrameImage tinted = renderScene(scene, true, false, true);
+    const render::FrameImage untinted = renderScene(scene);
+    const double pixels = kWidth * kHeight;
+    EXPECT_GT(differingPixels(tinted, untinted) / pixels, 0.05);
 }
 
 // With one pass (no jitter, no lens) the pixel filter casts the very ray the host casts through
