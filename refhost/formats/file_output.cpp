@@ -99,6 +99,19 @@ void replaceRegular(const fs::path& target, const std::string& bytes, const stru
 
 } // namespace
 
+void writeFileReplacingNoLinks(const fs::path& path, const std::string& bytes) {
+    if (path.empty()) throw FormatError("\"\"", "", "no output file named (the path is empty)");
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) fail(path, "cannot write", errno);
+        return replaceRegular(path, bytes, nullptr);
+    }
+    if (S_ISLNK(info.st_mode))
+        throw FormatError(path.string(), "", "is a symbolic link, which is not followed; not written");
+    if (!S_ISREG(info.st_mode)) throw FormatError(path.string(), "", "is not a regular file; not written");
+    replaceRegular(path, bytes, &info); // rename(2) replaces the name, never a link's target
+}
+
 void writeFileReplacing(const fs::path& path, const std::string& bytes) {
     if (path.empty()) throw FormatError("\"\"", "", "no output file named (the path is empty)");
     struct stat info {};

@@ -22,4 +22,9 @@ namespace refhost {
 // the usual 0666 less the process's umask.
 void writeFileReplacing(const std::filesystem::path& path, const std::string& bytes);
 
+// The same for a file whose name a plug-in chose (a scratch file in the temporary folder): the
+// name itself is replaced, a symbolic link there is refused rather than followed, and nothing but
+// a regular file (or no file) is ever replaced.
+void writeFileReplacingNoLinks(const std::filesystem::path& path, const std::string& bytes);
+
 } // namespace refhost
