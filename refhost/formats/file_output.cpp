@@ -75,20 +75,23 @@ private:
     fs::path path_;
 };
 
-void replaceRegular(const fs::path& target, const std::string& bytes, const struct stat* old) {
+void replaceRegular(const fs::path& target, const std::string& bytes, const struct stat* old,
+                    fs::perms ceiling = fs::perms::all) {
+    const auto allowed = static_cast<mode_t>(ceiling) & 07777;
     constexpr int kAttempts = 16;
     int fd = -1;
     fs::path name;
     for (int attempt = 0; fd < 0 && attempt < kAttempts; ++attempt) {
         name = temporaryBeside(target);
         // O_EXCL: an existing name, a symbolic link included, is never opened.
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666 & allowed);
         if (fd < 0 && errno != EEXIST) fail(target, "cannot create a file in its folder", errno);
     }
     if (fd < 0) fail(target, "cannot create a file in its folder", EEXIST);
     FileDescriptor file(fd);
     TemporaryFile temporary(name);
-    if (old != nullptr) ::fchmod(file.get(), old->st_mode & 07777); // best effort, as editors do
+    if (old != nullptr) ::fchmod(file.get(), old->st_mode & allowed); // best effort, as editors do
     writeAll(file.get(), bytes, target);
     if (::fsync(file.get()) != 0 && errno != EINVAL) fail(target, "cannot write", errno);
     if (const int error = file.close()) fail(target, "cannot write", error);
@@ -112,19 +115,19 @@ void writeFileReplacingNoLinks(const fs::path& path, const std::string& bytes) {
     replaceRegular(path, bytes, &info); // rename(2) replaces the name, never a link's target
 }
 
-void writeFileReplacing(const fs::path& path, const std::string& bytes) {
+void writeFileReplacing(const fs::path& path, const std::string& bytes, fs::perms ceiling) {
     if (path.empty()) throw FormatError("\"\"", "", "no output file named (the path is empty)");
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         // Nothing there yet (a dangling link is replaced like a missing file); anything else,
         // such as a missing folder, is the system's reason.
         if (errno != ENOENT) fail(path, "cannot write", errno);
-        return replaceRegular(path, bytes, nullptr);
+        return replaceRegular(path, bytes, nullptr, ceiling);
     }
     if (S_ISREG(info.st_mode)) {
         std::error_code ec;
         const fs::path real = fs::canonical(path, ec); // through any symbolic links
-        return replaceRegular(ec ? path : real, bytes, &info);
+        return replaceRegular(ec ? path : real, bytes, &info, ceiling);
     }
     if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return writeInPlace(path, bytes);
     if (S_ISDIR(info.st_mode)) throw FormatError(path.string(), "", "is a folder, not a file");
