@@ -14,10 +14,13 @@
 #include "cli/preview_command.h"
 #include "cli/render_command.h"
 #include "cli/shared_options.h"
+#include "refhost/formats/interrupt_cleanup.h"
 #include "refhost/session/module_path.h"
 #include "refhost/session/scene_commands.h"
 
 int main(int argc, char** argv) {
+    // Ctrl-C or a farm's SIGTERM: no temporary file stays behind; finished outputs stay.
+    refhost::removeTemporariesOnInterrupt();
     CLI::App app{"Varnix: object instancing for the host's scenes, run in the reference host."};
     app.set_version_flag("--version", std::string("varnix ") + VARNIX_VERSION);
     app.require_subcommand(0, 1);

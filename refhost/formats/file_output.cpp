@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <system_error>
 
 #include "refhost/formats/file_descriptor.h"
 #include "refhost/formats/format_error.h"
+#include "refhost/formats/interrupt_cleanup.h"
 
 namespace refhost {
 
@@ -59,20 +61,25 @@ fs::path temporaryBeside(const fs::path& target) {
     return name / ("." + target.filename().string() + suffix);
 }
 
-// Removes the temporary file unless it was renamed into place.
+// A temporary file's name from just before the file is created: removed when this goes unless it
+// was renamed into place, and meanwhile remembered so that an interrupt removes it too.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+    explicit TemporaryFile(fs::path path)
+        : path_(std::move(path)), ticket_(rememberTemporary(path_)) {}
     ~TemporaryFile() {
         if (!path_.empty()) ::unlink(path_.c_str());
+        forgetTemporary(ticket_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const fs::path& path() const { return path_; }
-    void keep() { path_.clear(); }
+    // The name is no longer ours to remove: renamed into place, or never created by us.
+    void disown() { path_.clear(); }
 
 private:
     fs::path path_;
+    int ticket_;
 };
 
 void replaceRegular(const fs::path& target, const std::string& bytes, const struct stat* old,
@@ -80,24 +87,27 @@ void replaceRegular(const fs::path& target, const std::string& bytes, const stru
     const auto allowed = static_cast<mode_t>(ceiling) & 07777;
     constexpr int kAttempts = 16;
     int fd = -1;
-    fs::path name;
+    std::optional<TemporaryFile> temporary;
     for (int attempt = 0; fd < 0 && attempt < kAttempts; ++attempt) {
-        name = temporaryBeside(target);
+        temporary.emplace(temporaryBeside(target)); // remembered before it exists
         // O_EXCL: an existing name, a symbolic link included, is never opened.
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0666 & allowed);
-        if (fd < 0 && errno != EEXIST) fail(target, "cannot create a file in its folder", errno);
+        if (fd < 0) {
+            const int error = errno;
+            temporary->disown(); // someone else's file, or none
+            if (error != EEXIST) fail(target, "cannot create a file in its folder", error);
+        }
     }
     if (fd < 0) fail(target, "cannot create a file in its folder", EEXIST);
     FileDescriptor file(fd);
-    TemporaryFile temporary(name);
     if (old != nullptr) ::fchmod(file.get(), old->st_mode & allowed); // best effort, as editors do
     writeAll(file.get(), bytes, target);
     if (::fsync(file.get()) != 0 && errno != EINVAL) fail(target, "cannot write", errno);
     if (const int error = file.close()) fail(target, "cannot write", error);
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
+    if (::rename(temporary->path().c_str(), target.c_str()) != 0)
         fail(target, "cannot replace the file", errno);
-    temporary.keep();
+    temporary->disown();
 }
 
 } // namespace
