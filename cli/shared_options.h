@@ -39,14 +39,13 @@ inline void requireOutputKind(const std::string& output, const std::string& exte
     if (output.rfind("/dev/", 0) == 0) return;
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(output, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return;
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
     std::string e = std::filesystem::path(output).extension().string();
     std::transform(e.begin(), e.end(), e.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (e != extension)
-        throw std::runtime_error(output + ": the output must be " + kind + " file (" +
-                                 extension + ")");
+        throw std::runtime_error(output + ": the output must be " + kind + " file (" + extension +
+                                 ")");
 }
 
 } // namespace cli

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace varnix {

@@ -4,10 +4,10 @@
 #include "cli/inprocess/bake_command.h"
 
 #include "cli/command_errors.h"
-#include "cli/shared_options.h"
 #include "cli/inprocess/bake_output.h"
 #include "cli/inprocess/baked_object.h"
 #include "cli/inprocess/inprocess_session.h"
+#include "cli/shared_options.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -137,9 +137,9 @@ void run(const BakeArguments& a, const std::string& modulePath) {
 
     // The scene as its file has it, without the baked plug-ins, with the baked objects added;
     // read from the same content directory as the session.
-    const refhost::ContentDirectory content =
-        a.content.empty() ? refhost::ContentDirectory::forScene(a.scene)
-                          : refhost::ContentDirectory::at(a.content);
+    const refhost::ContentDirectory content = a.content.empty()
+                                                  ? refhost::ContentDirectory::forScene(a.scene)
+                                                  : refhost::ContentDirectory::at(a.content);
     refhost::Scene scene = refhost::loadLws(a.scene, content);
     std::map<refhost::ItemId, std::vector<std::size_t>> removed;
     for (const BakedInstancer& b : baked)

@@ -93,9 +93,9 @@ void ObjectPathPlanner::copyBeside(const std::string& path, const std::filesyste
         throw std::runtime_error(target.string() + ": the baked scene needs " + file.string() +
                                  " here, and a different file is in the way");
     const std::filesystem::perms source = std::filesystem::status(file, ec).permissions();
-    copies.push_back({target, std::move(bytes),
-                      ec ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
-                         : source});
+    copies.push_back(
+        {target, std::move(bytes),
+         ec ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_write : source});
 }
 
 void refuseToReplace(const std::filesystem::path& path, const std::string& bytes,

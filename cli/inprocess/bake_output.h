@@ -22,11 +22,11 @@ struct OutputFile {
 // Rewrites the object paths of a scene written to `outputFolder` whose objects were found from
 // `original` (the loader of the scene's own folder), so that the reference host finds the same
 // files from the new folder: a path that already finds the same file is kept; otherwise the
-// file's path below the nearest folder of the new folder's ancestry that holds it (the file system's
-// root excepted); otherwise the
-// file is copied beside the baked scene under the path the scene named (its last component for
-// an absolute path) and `copies` gets it. Refuses (std::runtime_error) to copy over a different
-// file that is already there. Copies get no wider permissions than their sources.
+// file's path below the nearest folder of the new folder's ancestry that holds it (the file
+// system's root excepted); otherwise the file is copied beside the baked scene under the path the
+// scene named (its last component for an absolute path) and `copies` gets it. Refuses
+// (std::runtime_error) to copy over a different file that is already there. Copies get no wider
+// permissions than their sources.
 class ObjectPathPlanner {
 public:
     ObjectPathPlanner(const refhost::ContentDirectoryLoader& original,

@@ -108,11 +108,10 @@ void checkSurfaceRows(refhost::HostSession& session, const NodesArguments& a) {
         if (!varnix::isSurfaceEmitter(*instancer.object, host)) continue;
         rows += readInstances(session, instancer).count();
         if (rows > a.limit)
-            throw std::runtime_error(
-                a.scene + ": the surface emitters make more than " + std::to_string(a.limit) +
-                " instances (up to " +
-                session.place(instancer.item, LWCUSTOMOBJ_HCLASS, "Varnix") +
-                "); nodes lists at most that many unless --limit allows more");
+            throw std::runtime_error(a.scene + ": the surface emitters make more than " +
+                                     std::to_string(a.limit) + " instances (up to " +
+                                     session.place(instancer.item, LWCUSTOMOBJ_HCLASS, "Varnix") +
+                                     "); nodes lists at most that many unless --limit allows more");
     }
 }
 
@@ -142,7 +141,8 @@ void addNodesCommand(CLI::App& app, const std::string& modulePath) {
     nodes
         ->add_option("--limit", arguments->limit,
                      "The most surface-emitter instances listed (default " +
-                         std::to_string(kDefaultSurfaceRowLimit) + "); more stops the command "
+                         std::to_string(kDefaultSurfaceRowLimit) +
+                         "); more stops the command "
                          "before it prints anything")
         ->check(CLI::PositiveNumber);
     addContentOption(*nodes, arguments->content);

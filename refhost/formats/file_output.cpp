@@ -120,8 +120,10 @@ void writeFileReplacingNoLinks(const fs::path& path, const std::string& bytes) {
         return replaceRegular(path, bytes, nullptr);
     }
     if (S_ISLNK(info.st_mode))
-        throw FormatError(path.string(), "", "is a symbolic link, which is not followed; not written");
-    if (!S_ISREG(info.st_mode)) throw FormatError(path.string(), "", "is not a regular file; not written");
+        throw FormatError(path.string(), "",
+                          "is a symbolic link, which is not followed; not written");
+    if (!S_ISREG(info.st_mode))
+        throw FormatError(path.string(), "", "is not a regular file; not written");
     replaceRegular(path, bytes, &info); // rename(2) replaces the name, never a link's target
 }
 

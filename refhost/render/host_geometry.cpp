@@ -177,8 +177,8 @@ constexpr double kEmbreeLargest = 1.844e18;
 bool traceable(Vec3 origin, Vec3 direction, double tnear, double tfar) {
     const auto within = [](double v) { return std::fabs(v) <= kEmbreeLargest; }; // false for NaN
     return within(origin.x) && within(origin.y) && within(origin.z) && within(direction.x) &&
-           within(direction.y) && within(direction.z) && !std::isnan(tnear) &&
-           !std::isnan(tfar) && tnear >= 0.0;
+           within(direction.y) && within(direction.z) && !std::isnan(tnear) && !std::isnan(tfar) &&
+           tnear >= 0.0;
 }
 
 RTCRayHit makeRay(Vec3 origin, Vec3 direction, double tnear, double tfar, unsigned mask) {

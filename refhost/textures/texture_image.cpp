@@ -93,8 +93,7 @@ std::unique_ptr<TextureImage> TextureImage::load(const std::string& path, std::s
         error = decoderReason(bytes);
         return nullptr;
     }
-    return std::unique_ptr<TextureImage>(
-        new TextureImage(path, w, h, n, std::move(pixels), hdr));
+    return std::unique_ptr<TextureImage>(new TextureImage(path, w, h, n, std::move(pixels), hdr));
 }
 
 TextureImage::TextureImage(std::string path, int width, int height, int channels,
@@ -107,8 +106,8 @@ TextureImage::TextureImage(std::string path, int width, int height, int channels
     : path_(std::move(path)), name_(fileName(path_)), width_(width), height_(height),
       channels_(channels), ownFloats_(std::move(pixels)), floats_(ownFloats_.data()) {}
 
-TextureImage::TextureImage(std::string path, int width, int height, int channels,
-                           Decoded pixels, bool hdr)
+TextureImage::TextureImage(std::string path, int width, int height, int channels, Decoded pixels,
+                           bool hdr)
     : path_(std::move(path)), name_(fileName(path_)), width_(width), height_(height),
       channels_(channels), decoded_(std::move(pixels)) {
     if (hdr)

@@ -30,7 +30,8 @@ pid_t startTool(const std::vector<std::string>& arguments) {
     std::vector<std::string> all{kTool.string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
+    for (std::string& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -52,10 +53,9 @@ TEST(Interrupt, TemporariesGoFinishedFramesStayAndTheExitCodeSaysWhich) {
         SCOPED_TRACE(c.signal);
         ScratchFolder folder;
         // Far more frames than the test waits for: the signal always meets a render in progress.
-        const pid_t pid =
-            startTool({"render", (kExamples / "demo.lws").string(), "-o",
-                       (folder / "out.png").string(), "--frames", "1-100000", "--size", "64x48",
-                       "--samples", "1", "--threads", "2", "-q"});
+        const pid_t pid = startTool({"render", (kExamples / "demo.lws").string(), "-o",
+                                     (folder / "out.png").string(), "--frames", "1-100000",
+                                     "--size", "64x48", "--samples", "1", "--threads", "2", "-q"});
         ASSERT_GT(pid, 0);
         const fs::path first = folder / "out_0001.png";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

@@ -262,7 +262,12 @@ TEST(NodesCommand, ASurfaceEmitterListsOnlyTheInstancesThatExist) {
         {"the first entry shows the cube", square, {kCube, kEmpty}, {}, 0, 256, ""},
         {"the first entry has no geometry", square, {kEmpty, kCube}, {}, 0, 0, ""},
         {"no entry has geometry", degenerate, {kEmpty}, {}, 0, 0, ""},
-        {"more than the limit", square, {kCube}, {"--limit", "255"}, 1, 0,
+        {"more than the limit",
+         square,
+         {kCube},
+         {"--limit", "255"},
+         1,
+         0,
          "the surface emitters make more than 255 instances"},
         {"within the limit", square, {kCube}, {"--limit", "256"}, 0, 256, ""},
     };
@@ -271,17 +276,20 @@ TEST(NodesCommand, ASurfaceEmitterListsOnlyTheInstancesThatExist) {
         ScratchFolder folder;
         InstancerSettings settings;
         settings.emitterType = 2;
-        for (ItemId entry : c.entries) settings.entries.emplace_back().object = entry;
-        const auto scene = writeInstancerScene(
-            folder, {{"cube.lwo", unitCube(0.1)}, {"square.lwo", c.emitter}},
-            "AddNullObject 10000002 Empty\n", 0x10000001, settings);
+        for (ItemId entry : c.entries)
+            settings.entries.emplace_back().object = entry;
+        const auto scene =
+            writeInstancerScene(folder, {{"cube.lwo", unitCube(0.1)}, {"square.lwo", c.emitter}},
+                                "AddNullObject 10000002 Empty\n", 0x10000001, settings);
         std::vector<std::string> arguments{"nodes", scene.string()};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = runTool(arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_THAT(run.err, HasSubstr(c.message));
-        if (c.exitCode == 0) EXPECT_EQ(parseCsv(run.out).size(), c.rows);
-        else EXPECT_EQ(run.out.find("item,node"), std::string::npos) << "no half output";
+        if (c.exitCode == 0)
+            EXPECT_EQ(parseCsv(run.out).size(), c.rows);
+        else
+            EXPECT_EQ(run.out.find("item,node"), std::string::npos) << "no half output";
     }
 }
 

@@ -500,7 +500,8 @@ TEST_F(GradientPanelTest, APlantedLinkAtTheSnapshotNameIsNotFollowed) {
         fs::create_symlink(c.target, name);
         const LWError error = options(shader);
         ASSERT_NE(error, nullptr) << c.what;
-        EXPECT_EQ(std::string(error).rfind("ERROR: Varnix: Couldn't write the snapshot file ", 0), 0u)
+        EXPECT_EQ(std::string(error).rfind("ERROR: Varnix: Couldn't write the snapshot file ", 0),
+                  0u)
             << c.what;
         std::ifstream in(victim);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious") << c.what;

@@ -176,8 +176,10 @@ TEST(FrameRender, RaysBeyondWhatTheTracerTakesAreSkipped) {
         FrameSettings settings;
         settings.passes = 9;
         const FrameImage f = stage.render(settings);
-        for (float v : f.rgba) ASSERT_TRUE(std::isfinite(v));
-        for (float v : f.depth) ASSERT_FALSE(std::isnan(v));
+        for (float v : f.rgba)
+            ASSERT_TRUE(std::isfinite(v));
+        for (float v : f.depth)
+            ASSERT_FALSE(std::isnan(v));
     }
 }
 

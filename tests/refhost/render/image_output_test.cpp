@@ -85,7 +85,8 @@ TEST(ImageOutput, HalfExrClampsColourToTheLargestHalf) {
         in.readPixels(0, 0);
         const float expected[3] = {floatColour ? 1e6f : 65504.0f, floatColour ? -1e6f : -65504.0f,
                                    floatColour ? 70000.0f : 65504.0f};
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(rgb[c], expected[c]) << floatColour << " " << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(rgb[c], expected[c]) << floatColour << " " << c;
         fs::remove(path);
     }
 }

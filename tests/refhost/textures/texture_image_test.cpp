@@ -26,7 +26,8 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
 
 TEST(TextureImage, BadFilesAreRefusedWithTheirReasonBeforeDecoding) {
     test::TempFolder dir;
-    const std::filesystem::path good = dir.png("good.png", 4, 4, 3, std::vector<std::uint8_t>(48, 200));
+    const std::filesystem::path good =
+        dir.png("good.png", 4, 4, 3, std::vector<std::uint8_t>(48, 200));
     const std::string goodBytes = readAll(good);
     // 16384 x 16384 RGBA in 68 bytes: IHDR, a tiny IDAT, IEND.
     static const char kHugePng[] =
