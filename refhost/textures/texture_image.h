@@ -11,11 +11,11 @@
 
 namespace refhost {
 
-// The largest image the host decodes: 64 Mpixels (8192 x 8192), at most 32768 on a side. An
-// 8-bit RGBA image that large holds 256 MiB, a float one 1 GiB. The size is read from the file's
-// header and checked before any pixel is decoded, so a small file that claims a huge size costs
-// nothing.
-inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26;
+// The largest image the host decodes: 128 Mpixels, a 16384 x 8192 environment map (16K
+// equirectangular, the largest in common use), at most 32768 on a side. An 8-bit RGBA image that
+// large holds 512 MiB, a float RGB one 1.5 GiB. The size is read from the file's header and
+// checked before any pixel is decoded, so a small file that claims a huge size costs nothing.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 27;
 inline constexpr int kMaxImageSide = 32768;
 // The largest image file read (compressed data never needs more than this for the pixel limit).
 inline constexpr std::uintmax_t kMaxImageFileBytes = std::uintmax_t{512} << 20;

@@ -41,7 +41,7 @@ TEST(TextureImage, BadFilesAreRefusedWithTheirReasonBeforeDecoding) {
         std::string reason;
     } cases[] = {
         {"radiance.png", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16000 +X 11000\n",
-         "11000 x 16000 pixels, larger than the limit of 67108864 pixels"},
+         "11000 x 16000 pixels, larger than the limit of 134217728 pixels"},
         {"huge.png", std::string(kHugePng, sizeof kHugePng - 1),
          "16384 x 16384 pixels, larger than the limit"},
         {"cut.png", goodBytes.substr(0, 50), "the file is cut short at byte 50"},
