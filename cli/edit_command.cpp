@@ -52,7 +52,11 @@ void editGradient(const EditArguments& a, const std::string& modulePath) {
 }
 
 void run(const CLI::App& command, const EditArguments& a, const std::string& modulePath) {
-    if (!a.surface.empty()) return editGradient(a, modulePath);
+    if (!a.surface.empty()) {
+        requireOutputKind(a.output, ".lwo", "an object");
+        return editGradient(a, modulePath);
+    }
+    requireOutputKind(a.output, ".lws", "a scene");
     refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
                                    editsInOrder(command, a), a.output);
 }
@@ -64,7 +68,7 @@ void addEditCommand(CLI::App& app, const std::string& modulePath) {
     CLI::App* edit = app.add_subcommand(
         "edit", "Change an instancer's settings by label through its settings panel, then save "
                 "the scene; or a tint gradient's keys on its strip, then save the object");
-    edit->add_option("scene", a->scene, "The scene file (.lws)")->required();
+    edit->add_option("a scene", a->scene, "The scene file (.lws)")->required();
     CLI::Option* item = edit->add_option("--item", a->item,
                                          "The item that carries the Varnix instancer")
                             ->option_text("NAME");

@@ -15,10 +15,13 @@
 #include "cli/preview_command.h"
 #include "cli/render_command.h"
 #include "cli/shared_options.h"
+#include "refhost/formats/interrupt_cleanup.h"
 #include "refhost/session/module_path.h"
 #include "refhost/session/scene_commands.h"
 
 int main(int argc, char** argv) {
+    // Ctrl-C or a farm's SIGTERM: no temporary file stays behind; finished outputs stay.
+    refhost::removeTemporariesOnInterrupt();
     CLI::App app{"Varnix: object instancing for the host's scenes, run in the reference host."};
     app.set_version_flag("--version", std::string("varnix ") + VARNIX_VERSION);
     app.require_subcommand(0, 1);
@@ -33,14 +36,14 @@ int main(int argc, char** argv) {
     bool json = false;
     CLI::App* info = app.add_subcommand(
         "info", "Show a scene's items, motion, plug-ins and every Varnix instancer's settings");
-    info->add_option("scene", scene, "The scene file (.lws)")->required();
+    info->add_option("a scene", scene, "The scene file (.lws)")->required();
     info->add_flag("--json", json, "Print JSON instead of text");
     cli::addContentOption(*info, content);
 
     std::string output;
     CLI::App* save = app.add_subcommand(
         "save", "Load a scene through the module and save it again with every Varnix setting");
-    save->add_option("scene", scene, "The scene file (.lws)")->required();
+    save->add_option("a scene", scene, "The scene file (.lws)")->required();
     save->add_option("-o,--output", output, "The scene file to write")
         ->required()
         ->check(cli::kOutputFileName);
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     }
     if (*save) {
         return cli::runCommand([&] {
+            cli::requireOutputKind(output, ".lws", "a scene");
             for (const std::string& warning : refhost::resaveScene(scene, output, options))
                 std::cerr << "varnix: warning: " << warning << "\n";
         });

@@ -30,6 +30,7 @@ std::string checkSubPanel(const std::string& name) {
 }
 
 void run(const PanelArguments& a, const std::string& modulePath) {
+    requireOutputKind(a.output, ".png", "a PNG image");
     if (!a.surface.empty()) {
         refhost::TintPanelOptions options;
         options.session = sessionOptions(modulePath, a.content);

@@ -3,7 +3,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace cli {
 
@@ -22,5 +27,25 @@ inline const CLI::Validator kOutputFileName(
         return name.empty() ? std::string("the output file name is empty") : std::string();
     },
     "FILE");
+
+// Refuses an output whose extension (in any case) is not `extension`, before anything is loaded,
+// so that a slip of `-o` never writes scene text over an object or PNG bytes into an SVG.
+// `kind` names what the command writes, with its article ("a scene", "an object"). The system's
+// device files (/dev/stdout, /dev/null) and an existing output that is no regular file (a FIFO, a
+// folder) are left to the writer, which writes streams in place and refuses the rest with its own
+// reason.
+inline void requireOutputKind(const std::string& output, const std::string& extension,
+                              const std::string& kind) {
+    if (output.rfind("/dev/", 0) == 0) return;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(output, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return;
+    std::string e = std::filesystem::path(output).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (e != extension)
+        throw std::runtime_error(output + ": the output must be " + kind + " file (" + extension +
+                                 ")");
+}
 
 } // namespace cli

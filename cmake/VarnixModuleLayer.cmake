@@ -27,7 +27,7 @@ function(varnix_module_layer name)
 
     add_library(${target}_link_check SHARED ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     varnix_link_whole(${target}_link_check PRIVATE ${closure})
-    target_link_options(${target}_link_check PRIVATE -Wl,--no-undefined)
+    target_link_options(${target}_link_check PRIVATE ${VARNIX_NO_UNDEFINED})
 endfunction()
 
 # varnix_link_whole(<target> <PRIVATE|INTERFACE> <layers>...)

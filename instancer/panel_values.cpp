@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace varnix {
@@ -72,17 +73,22 @@ bool storeMap(std::string& field, const void* value) {
     return true;
 }
 
+// Settings are saved as single-precision floats: a number beyond the float range would be saved
+// as infinity, so it is refused like any number that is not finite.
+bool savable(double number) {
+    return std::isfinite(number) && std::fabs(number) <= std::numeric_limits<float>::max();
+}
+
 bool storeNumber(double& field, const void* value) {
     const double number = *static_cast<const double*>(value);
-    if (!std::isfinite(number)) return false;
+    if (!savable(number)) return false;
     field = number;
     return true;
 }
 
 bool storeVector(SettingsVector& field, const void* value) {
     const auto* numbers = static_cast<const double*>(value);
-    if (!std::all_of(numbers, numbers + 3, [](double v) { return std::isfinite(v); }))
-        return false;
+    if (!std::all_of(numbers, numbers + 3, savable)) return false;
     std::copy(numbers, numbers + 3, field.begin());
     return true;
 }

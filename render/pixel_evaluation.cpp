@@ -46,16 +46,24 @@ CameraRay pixelCameraRay(double sx, double sy, int passIndex) {
         const LensOffset lens = lensOffset(scene->maxSamplesPerPixel, passIndex);
         const double aperture =
             cameras->focalLength(camera, time) / cameras->fStop(camera, time) * 0.001;
-        const Vec3 offset = normalize(R) * (aperture * lens.x) + normalize(U) * (aperture * lens.y);
-        ray.origin = ray.origin + offset;
-        D = D - offset;
+        // An f-stop of 0 (or one that underflows the division) gives no lens a ray can leave.
+        if (std::isfinite(aperture)) {
+            const Vec3 offset =
+                normalize(R) * (aperture * lens.x) + normalize(U) * (aperture * lens.y);
+            ray.origin = ray.origin + offset;
+            D = D - offset;
+        }
     }
     ray.direction = normalize(D);
     ray.forward = normalize(F);
     double hfov = 0.0, vfov = 0.0;
     cameras->fovAngles(camera, time, &hfov, &vfov);
     ray.spotSlope = std::tan(hfov / 2.0) * footprintScale(scene->maxSamplesPerPixel) / w;
-    ray.valid = width > 0 && height > 0;
+    // A camera ray that is not finite everywhere is no ray the host could trace for shading.
+    const auto finite = [](const Vec3& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    ray.valid = width > 0 && height > 0 && finite(ray.origin) && finite(ray.direction);
     return ray;
 }
 

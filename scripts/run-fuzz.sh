@@ -8,7 +8,7 @@ seconds="${1:-20}"
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzz_lwo2_reader fuzz_lws_reader fuzz_instancer_load \
-    fuzz_instancer_scene
+    fuzz_instancer_scene fuzz_render_scene
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -23,4 +23,5 @@ run fuzz_lwo2_reader examples/objects
 run fuzz_lws_reader examples
 run fuzz_instancer_load fuzz/corpus/instancer
 run fuzz_instancer_scene fuzz/corpus/instancer_scene
+run fuzz_render_scene fuzz/corpus/render
 echo "fuzzing passed"

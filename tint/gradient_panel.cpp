@@ -119,7 +119,9 @@ bool TintPanel::writeSnapshot() {
     const LWFileIOFuncs* io = hostServices.fileIO;
     if (!io || snapshotPath_.empty()) return false;
     LWSaveState* state = io->openSave(snapshotPath_.c_str(), LWIO_SCENE);
+    // Refused (a folder that takes no files, a planted link at the name): nothing there is ours.
     if (!state) return false;
+    snapshotOwned_ = true;
     const LWError error = shader_->save(state);
     io->closeSave(state);
     // The host writes the file when the state closes; only a file that is there can restore.
@@ -137,7 +139,8 @@ void TintPanel::readSnapshot() {
 }
 
 void TintPanel::removeSnapshot() {
-    if (!snapshotPath_.empty()) std::remove(snapshotPath_.c_str());
+    if (snapshotOwned_ && !snapshotPath_.empty()) std::remove(snapshotPath_.c_str());
+    snapshotOwned_ = false;
     snapshotPath_.clear();
 }
 

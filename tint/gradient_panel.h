@@ -42,8 +42,8 @@ public:
     // opens the panel (with Cancel, mouse trapped, not blocking). Null on success; else the
     // message (valid until the next call): couldNotOpenPanelMessage when the host has no panel
     // or will not open it, noTempFolderMessage, or a message naming the snapshot file that could
-    // not be written. On
-    // failure no snapshot file is left behind.
+    // not be written. On failure no snapshot file of this panel's is left behind, and nothing
+    // the panel did not write (a file or link someone put at the name) is removed.
     LWError options(TintShader& shader);
 
     // Closes and destroys the host panel (no restore, no update: the shader is going) and
@@ -76,6 +76,7 @@ private:
     LWPanelID panel_ = nullptr;
     TintShader* shader_ = nullptr;
     std::string snapshotPath_;
+    bool snapshotOwned_ = false; // the host wrote the file at snapshotPath_ for this panel
     LWControlID strip_ = nullptr;
     std::string title_;
     std::string error_;

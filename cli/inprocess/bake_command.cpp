@@ -7,6 +7,7 @@
 #include "cli/inprocess/bake_output.h"
 #include "cli/inprocess/baked_object.h"
 #include "cli/inprocess/inprocess_session.h"
+#include "cli/shared_options.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +35,7 @@ struct BakeArguments {
     std::string scene;
     std::string output;
     std::optional<int> frame;
+    std::string content;
 };
 
 // One baked instancer: which plug-in entry it replaces, and the object that stands in for it.
@@ -115,12 +117,16 @@ void run(const BakeArguments& a, const std::string& modulePath) {
     std::vector<BakedInstancer> baked;
     {
         const std::unique_ptr<refhost::HostSession> session =
-            startInProcessSession(a.scene, a.frame, modulePath, "bake");
+            startInProcessSession(a.scene, a.frame, modulePath, "bake", a.content);
         baked = bakeInstancers(*session, a.scene);
     }
 
-    // The scene as its file has it, without the baked plug-ins, with the baked objects added.
-    refhost::Scene scene = refhost::loadLws(a.scene);
+    // The scene as its file has it, without the baked plug-ins, with the baked objects added;
+    // read from the same content directory as the session.
+    const refhost::ContentDirectory content = a.content.empty()
+                                                  ? refhost::ContentDirectory::forScene(a.scene)
+                                                  : refhost::ContentDirectory::at(a.content);
+    refhost::Scene scene = refhost::loadLws(a.scene, content);
     std::map<refhost::ItemId, std::vector<std::size_t>> removed;
     for (const BakedInstancer& b : baked)
         removed[b.item].push_back(b.entry);
@@ -131,20 +137,22 @@ void run(const BakeArguments& a, const std::string& modulePath) {
             plugins.erase(plugins.begin() + static_cast<std::ptrdiff_t>(entry));
     }
 
-    // The images the scene's objects name, where the original scene finds them.
+    // The images the scene's objects name, where the original scene finds them; only a file that
+    // really reads as an image is carried (an object may name any file as a clip).
     std::map<std::string, std::filesystem::path> imageFiles;
     for (const std::unique_ptr<refhost::Item>& item : scene.items(refhost::ItemType::Object)) {
         if (!item->object.mesh) continue;
         const refhost::ContentDirectory folders =
-            refhost::imageSearchFolders({&scene, a.scene, {}}, item.get());
+            refhost::imageSearchFolders({&scene, a.scene, a.content}, item.get());
         for (const refhost::ImageClip& clip : item->object.mesh->clips)
             if (!clip.stillImage.empty() && !imageFiles.count(clip.stillImage))
                 if (auto file = folders.find(clip.stillImage))
-                    imageFiles.emplace(clip.stillImage, *file);
+                    if (refhost::ImageStore::global().imageAt(*file))
+                        imageFiles.emplace(clip.stillImage, *file);
     }
 
     const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
-    const refhost::ContentDirectoryLoader original(std::filesystem::path(a.scene).parent_path());
+    const refhost::ContentDirectoryLoader original(content);
     ObjectPathPlanner planner(original, folder);
     std::vector<OutputFile> files;
     for (const std::unique_ptr<refhost::Item>& item : scene.items(refhost::ItemType::Object))
@@ -165,11 +173,14 @@ void run(const BakeArguments& a, const std::string& modulePath) {
     for (const BakedInstancer& b : baked) {
         if (!b.mesh) continue;
         const std::string file = bakedFileName(output.stem().string(), b.itemName, taken);
+        const std::vector<std::uint8_t> written = refhost::writeLwo2(*b.mesh);
+        std::string bytes(written.begin(), written.end());
+        // Never over a file already there (the scene's own objects among them).
+        refuseToReplace(folder / file, bytes, files, "the baked object of \"" + b.itemName + "\"");
         refhost::Item& added =
             scene.addObject(refhost::objectItemName(*b.mesh, 1, file), b.mesh, 1);
         added.object.filePath = file;
-        const std::vector<std::uint8_t> bytes = refhost::writeLwo2(*b.mesh);
-        files.push_back({folder / file, std::string(bytes.begin(), bytes.end())});
+        files.push_back({folder / file, std::move(bytes)});
     }
     files.push_back({output, refhost::writeLws(scene)}); // last: a scene only once its objects are
     writeAll(files);
@@ -189,6 +200,7 @@ void addBakeCommand(CLI::App& app, const std::string& modulePath) {
     bake->add_option("-o,--output", arguments->output, "The scene file to write (.lws)")
         ->required();
     bake->add_option("--frame", arguments->frame, "The frame (default: the scene's)");
+    addContentOption(*bake, arguments->content);
     bake->callback(
         [arguments, &modulePath] { runSubcommand([&] { run(*arguments, modulePath); }); });
 }

@@ -92,7 +92,24 @@ void ObjectPathPlanner::copyBeside(const std::string& path, const std::filesyste
     if (std::filesystem::exists(target, ec) && readWholeFile(target) != bytes)
         throw std::runtime_error(target.string() + ": the baked scene needs " + file.string() +
                                  " here, and a different file is in the way");
-    copies.push_back({target, std::move(bytes)});
+    const std::filesystem::perms source = std::filesystem::status(file, ec).permissions();
+    copies.push_back(
+        {target, std::move(bytes),
+         ec ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_write : source});
+}
+
+void refuseToReplace(const std::filesystem::path& path, const std::string& bytes,
+                     const std::vector<OutputFile>& copies, const std::string& what) {
+    for (const OutputFile& planned : copies)
+        if (sameFile(planned.path, path) || planned.path == path)
+            if (planned.bytes != bytes)
+                throw std::runtime_error(path.string() + ": " + what +
+                                         " would go here, where the bake also copies a file");
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && readWholeFile(path) != bytes)
+        throw std::runtime_error(path.string() + ": " + what +
+                                 " would replace this different file; move it away or "
+                                 "write the bake elsewhere");
 }
 
 void writeAll(const std::vector<OutputFile>& files) {
@@ -103,7 +120,7 @@ void writeAll(const std::vector<OutputFile>& files) {
             const bool existed = std::filesystem::exists(f.path, ec);
             if (!f.path.parent_path().empty())
                 std::filesystem::create_directories(f.path.parent_path());
-            refhost::writeFileReplacing(f.path, f.bytes);
+            refhost::writeFileReplacing(f.path, f.bytes, f.ceiling);
             if (!existed) created.push_back(f.path);
         }
     } catch (...) {

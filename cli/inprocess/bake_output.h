@@ -15,16 +15,18 @@ namespace cli {
 struct OutputFile {
     std::filesystem::path path;
     std::string bytes;
+    // No permission bit outside these: a copy keeps its source's access (never wider).
+    std::filesystem::perms ceiling = std::filesystem::perms::all;
 };
 
 // Rewrites the object paths of a scene written to `outputFolder` whose objects were found from
 // `original` (the loader of the scene's own folder), so that the reference host finds the same
 // files from the new folder: a path that already finds the same file is kept; otherwise the
-// file's path below the nearest folder of the new folder's ancestry that holds it (the file system's
-// root excepted); otherwise the
-// file is copied beside the baked scene under the path the scene named (its last component for
-// an absolute path) and `copies` gets it. Refuses (std::runtime_error) to copy over a different
-// file that is already there.
+// file's path below the nearest folder of the new folder's ancestry that holds it (the file
+// system's root excepted); otherwise the file is copied beside the baked scene under the path the
+// scene named (its last component for an absolute path) and `copies` gets it. Refuses
+// (std::runtime_error) to copy over a different file that is already there. Copies get no wider
+// permissions than their sources.
 class ObjectPathPlanner {
 public:
     ObjectPathPlanner(const refhost::ContentDirectoryLoader& original,
@@ -48,6 +50,12 @@ private:
     std::filesystem::path outputFolder_;
     refhost::ContentDirectoryLoader output_;
 };
+
+// Throws std::runtime_error when `path` holds a file whose content is not `bytes` (a bake never
+// overwrites a file it did not make; the same bytes again are fine), or when `copies` already
+// plans another content for it.
+void refuseToReplace(const std::filesystem::path& path, const std::string& bytes,
+                     const std::vector<OutputFile>& copies, const std::string& what);
 
 // Writes every file (each through a temporary beside it that replaces it in one rename), in
 // order; the caller puts the scene last. When one fails, the files this call created are removed

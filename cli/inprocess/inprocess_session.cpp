@@ -44,6 +44,26 @@ void moveToFrame(refhost::HostSession& session, std::optional<int> frame) {
     }
 }
 
+// Which representatives of a surface emitter have geometry, as the renderer's cache loads it.
+struct SurfaceShown {
+    bool anyRepresentative = false;
+    bool firstRepresentative = false;
+};
+
+SurfaceShown surfaceShown(varnix::OstrelInstanceObject& instancer) {
+    SurfaceShown shown;
+    varnix::RepresentativeCache& cache = varnix::representativeCache();
+    for (std::size_t k = 0; k < instancer.representatives.size(); ++k) {
+        varnix::RepresentativeSettings& entry = instancer.representatives[k];
+        instancer.checkObject(entry);
+        const bool geometry = cache.get(entry.object).hasGeometry();
+        shown.anyRepresentative = shown.anyRepresentative || geometry;
+        if (k == 0) shown.firstRepresentative = geometry;
+    }
+    cache.clear(); // loaded for this question only; nothing renders in these commands
+    return shown;
+}
+
 } // namespace
 
 std::unique_ptr<refhost::HostSession> startInProcessSession(const std::string& scene,
@@ -99,7 +119,13 @@ InstancerInstances readInstances(refhost::HostSession& session, const SessionIns
         const varnix::DistributionHost host = varnix::DistributionHost::fromServices();
         if (varnix::isSurfaceEmitter(*instancer.object, host)) {
             out.fromSurface = true;
-            varnix::readSurfaceEmitterMesh(*instancer.object, host, out.surface);
+            // The renderer's rule: no polygon is read unless some representative has geometry,
+            // and every cell shows the first representative, so without its geometry no cell
+            // has an instance.
+            const SurfaceShown shown = surfaceShown(*instancer.object);
+            if (shown.anyRepresentative)
+                varnix::readSurfaceEmitterMesh(*instancer.object, host, out.surface);
+            if (!shown.firstRepresentative) out.surface = varnix::SurfaceEmitterMesh{};
         } else {
             instancer.object->buildNodes(out.nodes);
         }

@@ -33,12 +33,18 @@ namespace cli {
 
 namespace {
 
+// Rows of surface-emitter instances written at most unless --limit says otherwise: a surface
+// emitter makes 64 instances per polygon corner, so a dense emitter object would otherwise print
+// gigabytes.
+constexpr std::uint64_t kDefaultSurfaceRowLimit = 4000000;
+
 struct NodesArguments {
     std::string scene;
     std::optional<int> frame;
     std::string format = "csv";
     std::string axes = "host";
     std::string content;
+    std::uint64_t limit = kDefaultSurfaceRowLimit;
 };
 
 // Instances delivered per batch: memory holds one batch of one instancer, whatever the count.
@@ -124,10 +130,26 @@ void writeInstances(refhost::HostSession& session, const SessionInstancer& insta
     }
 }
 
+// Refuses, before a row is written, a scene whose surface emitters make more rows than `limit`.
+void checkSurfaceRows(refhost::HostSession& session, const NodesArguments& a) {
+    const varnix::DistributionHost host = varnix::DistributionHost::fromServices();
+    std::uint64_t rows = 0;
+    for (const SessionInstancer& instancer : enabledInstancers(session)) {
+        if (!varnix::isSurfaceEmitter(*instancer.object, host)) continue;
+        rows += readInstances(session, instancer).count();
+        if (rows > a.limit)
+            throw std::runtime_error(a.scene + ": the surface emitters make more than " +
+                                     std::to_string(a.limit) + " instances (up to " +
+                                     session.place(instancer.item, LWCUSTOMOBJ_HCLASS, "Varnix") +
+                                     "); nodes lists at most that many unless --limit allows more");
+    }
+}
+
 void run(const NodesArguments& a, const std::string& modulePath) {
     const std::unique_ptr<refhost::HostSession> session =
         startInProcessSession(a.scene, a.frame, modulePath, "nodes", a.content);
     const bool rightHanded = a.axes == "right-handed";
+    checkSurfaceRows(*session, a);
     NodeWriter writer(a.format == "json" ? NodeWriter::Format::Json : NodeWriter::Format::Csv,
                       std::cout,
                       rightHanded ? NodeWriter::Axes::RightHanded : NodeWriter::Axes::Host);
@@ -168,6 +190,13 @@ void addNodesCommand(CLI::App& app, const std::string& modulePath) {
             "sheared has no rotation and scale (empty in CSV, null in JSON): use its matrices, "
             "which are mirrored too (S M S, S = diag(1, 1, -1))")
         ->check(CLI::IsMember({"host", "right-handed"}));
+    nodes
+        ->add_option("--limit", arguments->limit,
+                     "The most surface-emitter instances listed (default " +
+                         std::to_string(kDefaultSurfaceRowLimit) +
+                         "); more stops the command "
+                         "before it prints anything")
+        ->check(CLI::PositiveNumber);
     addContentOption(*nodes, arguments->content);
     nodes->callback(
         [arguments, &modulePath] { runSubcommand([&] { run(*arguments, modulePath); }); });

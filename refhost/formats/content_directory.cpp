@@ -35,7 +35,10 @@ bool isWithin(const fs::path& root, const fs::path& real) {
 ContentDirectory ContentDirectory::forScene(const fs::path& sceneFile) {
     ContentDirectory content;
     const fs::path folder = canonicalFolder(sceneFile.parent_path());
-    const fs::path parent = folder.has_relative_path() ? folder.parent_path() : folder;
+    // The file system's root is never a content directory: for a scene in a top-level folder
+    // (/scenes/shot.lws) that folder alone is searched.
+    const fs::path up = folder.parent_path();
+    const fs::path parent = folder.has_relative_path() && up.has_relative_path() ? up : folder;
     content.root_ = parent;
     content.folders_.push_back(folder);
     if (parent != folder) content.folders_.push_back(parent);
@@ -66,6 +69,9 @@ std::string ContentDirectory::lookUp(const std::string& written, const char* kin
     std::string rel = written;
     std::replace(rel.begin(), rel.end(), '\\', '/');
     if (rel.empty()) return "empty path";
+    if (!root_.has_relative_path())
+        return "the file system's root " + root_.string() +
+               " is no content directory; name one with --content DIR";
     for (const auto& part : fs::path(rel))
         if (part == "..")
             return "paths may not leave the content directory " + root_.string() + " ('..')";

@@ -6,7 +6,7 @@
 // `disk:path` form) is taken as it is when it lies inside the content directory, and otherwise
 // only its file name is looked up in the search folders (scenes saved on another machine); a file
 // reached through a symbolic link must lie inside the content directory too. Only regular files
-// are found.
+// are found. The file system's root is never a content directory: one there finds nothing.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,8 @@ class ContentDirectory {
 public:
     // The host's usual layout, <content>/Scenes/shot.lws beside <content>/Objects: the scene
     // file's folder is searched first, then its parent, which is the content directory. A scene
-    // path without a folder is in the working directory.
+    // path without a folder is in the working directory. When the parent is the file system's
+    // root (/scenes/shot.lws), the scene's folder alone is the content directory.
     static ContentDirectory forScene(const std::filesystem::path& sceneFile);
     // A content directory chosen by the user (`--content DIR`): it alone is searched.
     static ContentDirectory at(const std::filesystem::path& root);

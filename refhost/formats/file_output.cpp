@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <system_error>
 
 #include "refhost/formats/file_descriptor.h"
 #include "refhost/formats/format_error.h"
+#include "refhost/formats/interrupt_cleanup.h"
 
 namespace refhost {
 
@@ -59,59 +61,85 @@ fs::path temporaryBeside(const fs::path& target) {
     return name / ("." + target.filename().string() + suffix);
 }
 
-// Removes the temporary file unless it was renamed into place.
+// A temporary file's name from just before the file is created: removed when this goes unless it
+// was renamed into place, and meanwhile remembered so that an interrupt removes it too.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(fs::path path) : path_(std::move(path)) {}
+    explicit TemporaryFile(fs::path path)
+        : path_(std::move(path)), ticket_(rememberTemporary(path_)) {}
     ~TemporaryFile() {
         if (!path_.empty()) ::unlink(path_.c_str());
+        forgetTemporary(ticket_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const fs::path& path() const { return path_; }
-    void keep() { path_.clear(); }
+    // The name is no longer ours to remove: renamed into place, or never created by us.
+    void disown() { path_.clear(); }
 
 private:
     fs::path path_;
+    int ticket_;
 };
 
-void replaceRegular(const fs::path& target, const std::string& bytes, const struct stat* old) {
+void replaceRegular(const fs::path& target, const std::string& bytes, const struct stat* old,
+                    fs::perms ceiling = fs::perms::all) {
+    const auto allowed = static_cast<mode_t>(ceiling) & 07777;
     constexpr int kAttempts = 16;
     int fd = -1;
-    fs::path name;
+    std::optional<TemporaryFile> temporary;
     for (int attempt = 0; fd < 0 && attempt < kAttempts; ++attempt) {
-        name = temporaryBeside(target);
+        temporary.emplace(temporaryBeside(target)); // remembered before it exists
         // O_EXCL: an existing name, a symbolic link included, is never opened.
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail(target, "cannot create a file in its folder", errno);
+        fd = ::open(temporary->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666 & allowed);
+        if (fd < 0) {
+            const int error = errno;
+            temporary->disown(); // someone else's file, or none
+            if (error != EEXIST) fail(target, "cannot create a file in its folder", error);
+        }
     }
     if (fd < 0) fail(target, "cannot create a file in its folder", EEXIST);
     FileDescriptor file(fd);
-    TemporaryFile temporary(name);
-    if (old != nullptr) ::fchmod(file.get(), old->st_mode & 07777); // best effort, as editors do
+    if (old != nullptr) ::fchmod(file.get(), old->st_mode & allowed); // best effort, as editors do
     writeAll(file.get(), bytes, target);
     if (::fsync(file.get()) != 0 && errno != EINVAL) fail(target, "cannot write", errno);
     if (const int error = file.close()) fail(target, "cannot write", error);
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
+    if (::rename(temporary->path().c_str(), target.c_str()) != 0)
         fail(target, "cannot replace the file", errno);
-    temporary.keep();
+    temporary->disown();
 }
 
 } // namespace
 
-void writeFileReplacing(const fs::path& path, const std::string& bytes) {
+void writeFileReplacingNoLinks(const fs::path& path, const std::string& bytes) {
+    if (path.empty()) throw FormatError("\"\"", "", "no output file named (the path is empty)");
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) fail(path, "cannot write", errno);
+        return replaceRegular(path, bytes, nullptr);
+    }
+    if (S_ISLNK(info.st_mode))
+        throw FormatError(path.string(), "",
+                          "is a symbolic link, which is not followed; not written");
+    if (!S_ISREG(info.st_mode))
+        throw FormatError(path.string(), "", "is not a regular file; not written");
+    replaceRegular(path, bytes, &info); // rename(2) replaces the name, never a link's target
+}
+
+void writeFileReplacing(const fs::path& path, const std::string& bytes, fs::perms ceiling) {
     if (path.empty()) throw FormatError("\"\"", "", "no output file named (the path is empty)");
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         // Nothing there yet (a dangling link is replaced like a missing file); anything else,
         // such as a missing folder, is the system's reason.
         if (errno != ENOENT) fail(path, "cannot write", errno);
-        return replaceRegular(path, bytes, nullptr);
+        return replaceRegular(path, bytes, nullptr, ceiling);
     }
     if (S_ISREG(info.st_mode)) {
         std::error_code ec;
         const fs::path real = fs::canonical(path, ec); // through any symbolic links
-        return replaceRegular(ec ? path : real, bytes, &info);
+        return replaceRegular(ec ? path : real, bytes, &info, ceiling);
     }
     if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return writeInPlace(path, bytes);
     if (S_ISDIR(info.st_mode)) throw FormatError(path.string(), "", "is a folder, not a file");

@@ -19,7 +19,14 @@ namespace refhost {
 // on device", "Read-only file system", "Permission denied"); an empty path is refused with a
 // message of its own. On failure a replaced target keeps its old content and no temporary file is
 // left behind. A replaced file keeps the permission bits of the file it replaces; a new one gets
-// the usual 0666 less the process's umask.
-void writeFileReplacing(const std::filesystem::path& path, const std::string& bytes);
+// the usual 0666 less the process's umask. Either way no bit outside `ceiling` is set (a copy of
+// a file gets no wider access than its source), from the moment the file exists.
+void writeFileReplacing(const std::filesystem::path& path, const std::string& bytes,
+                        std::filesystem::perms ceiling = std::filesystem::perms::all);
+
+// The same for a file whose name a plug-in chose (a scratch file in the temporary folder): the
+// name itself is replaced, a symbolic link there is refused rather than followed, and nothing but
+// a regular file (or no file) is ever replaced.
+void writeFileReplacingNoLinks(const std::filesystem::path& path, const std::string& bytes);
 
 } // namespace refhost

@@ -1,6 +1,7 @@
 #include "refhost/formats/lws_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -13,6 +14,7 @@
 #include "refhost/formats/lws_clip_map.h"
 #include "refhost/formats/lws_lines.h"
 #include "refhost/formats/lws_statements.h"
+#include "refhost/formats/number_text.h"
 #include "refhost/formats/object_items.h"
 
 namespace refhost {
@@ -74,6 +76,14 @@ private:
                 long long max = 2147483647) {
         return static_cast<int>(in_.integer(LwsLines::arg(in_, t, i, "value"), min, max));
     }
+    // A number that animates something: within the magnitude later steps can hold.
+    double animatedNumber(const std::vector<std::string_view>& t, std::size_t i) {
+        const double v = num(t, i);
+        if (std::fabs(v) > lws::kMaxAnimatedValue)
+            in_.fail("value " + std::string(t[i]) + " is beyond the limit of " +
+                     formatSignificant(lws::kMaxAnimatedValue, 6) + " for animated values");
+        return v;
+    }
     Vec3 vec(const std::vector<std::string_view>& t, std::size_t i) {
         return {num(t, i), num(t, i + 1), num(t, i + 2)};
     }
@@ -108,7 +118,7 @@ private:
                     in_.fail("envelope holds more keys than the " + std::to_string(count) +
                              " it announces");
                 Key k;
-                k.value = num(t, 1);
+                k.value = animatedNumber(t, 1);
                 k.time = num(t, 2);
                 if (!spanTypeFromCode(integer(t, 3), k.shape))
                     in_.fail("unknown span type " + std::string(t[3]));
@@ -137,7 +147,7 @@ private:
             if (in_.atEnd()) in_.fail("envelope missing");
             return envelope();
         }
-        Envelope e(num(t, i));
+        Envelope e(animatedNumber(t, i));
         in_.next();
         return e;
     }
@@ -437,7 +447,10 @@ private:
             c.focalDistance = positiveValue(t, 1, "focal distance");
             return true;
         } else if (k == "LensFStop") {
+            const std::size_t line = in_.lineNumber();
             c.fStop = positiveValue(t, 1, "f-stop");
+            if (c.fStop < lws::kMinFStop)
+                in_.failAt(line, "f-stop must be at least " + formatSignificant(lws::kMinFStop, 6));
             return true;
         } else if (k == "FrameSize") {
             c.frameWidth = integer(t, 1, 1, lws::kMaxFrameSide);
@@ -508,7 +521,19 @@ private:
             s.fog.type = static_cast<FogType>(integer(t, 1, 0, 4));
         else if (k == "FogMinDistance" || k == "FogMaxDistance" || k == "FogMinAmount" ||
                  k == "FogMaxAmount") {
+            const std::size_t line = in_.lineNumber();
             double v = animatedValue(t, 1);
+            // Fog rises from its minimum distance to its maximum: the other way round it is no
+            // fog the renderer can draw.
+            if (k == "FogMinDistance") fogMinSeen_ = true;
+            if (k == "FogMaxDistance") fogMaxSeen_ = true;
+            const double minDistance = k == "FogMinDistance" ? v : s.fog.minDistance;
+            const double maxDistance = k == "FogMaxDistance" ? v : s.fog.maxDistance;
+            if ((k == "FogMinDistance" || k == "FogMaxDistance") && fogMinSeen_ && fogMaxSeen_ &&
+                minDistance > maxDistance)
+                in_.failAt(line, "fog minimum distance " + formatSignificant(minDistance, 6) +
+                                     " is above its maximum distance " +
+                                     formatSignificant(maxDistance, 6));
             (k == "FogMinDistance"   ? s.fog.minDistance
              : k == "FogMaxDistance" ? s.fog.maxDistance
              : k == "FogMinAmount"   ? s.fog.minAmount
@@ -521,7 +546,7 @@ private:
         else if (k == "RenderMode")
             s.render.mode = static_cast<RenderMode>(integer(t, 1, 0, 2));
         else if (k == "RayTraceEffects")
-            lws::setRayTraceEffects(s.render, integer(t, 1));
+            lws::setRayTraceEffects(s.render, integer(t, 1, 0, lws::kRayTraceEffectBits));
         else if (k == "RayRecursionLimit")
             s.render.recursionLimit = integer(t, 1, 1, lws::kMaxRecursionDepth);
         else if (k == "EnableRadiosity")
@@ -609,6 +634,7 @@ private:
     };
     std::vector<PendingExclusion> exclusions_;
     std::set<ItemId> explicitParent_;
+    bool fogMinSeen_ = false, fogMaxSeen_ = false;
 };
 
 } // namespace

@@ -13,6 +13,12 @@ inline constexpr int kMaxFrameSide = 16384;                 // pixels per side
 inline constexpr long long kMaxFramePixels = 67108864;      // 8192 x 8192
 inline constexpr int kMaxSamplesPerPixel = 1024;            // AASamples
 inline constexpr int kMaxRecursionDepth = 64;               // RayRecursionLimit
+// Every envelope key and every animated value (positions, angles, scales, intensities): within
+// this magnitude the host's single-precision geometry and its ray tracer hold the result.
+inline constexpr double kMaxAnimatedValue = 1e15;
+// LensFStop: a smaller f-stop makes the lens (focal length / f-stop) wider than a scene can hold.
+inline constexpr double kMinFStop = 0.01;
+inline constexpr int kRayTraceEffectBits = 15; // RayTraceEffects: the four bits below
 
 // Plug-in classes that belong to the item they follow in the file; every other class (volumetric,
 // pixel filter, image filter, master, ...) belongs to the scene.

@@ -83,7 +83,9 @@ const char* messageKindName(MessageKind kind) {
 
 void printMessage(std::FILE* stream, const CapturedMessage& message) {
     if (stream == nullptr) return;
-    std::string text = messageKindName(message.kind);
+    // The tool's prefix, as on every line it writes to standard error.
+    std::string text = "varnix: ";
+    text += messageKindName(message.kind);
     text += ": ";
     if (!message.title.empty()) text += message.title + ": ";
     text += message.line1;

@@ -61,7 +61,7 @@ private:
     int answers_[7] = {};
 };
 
-// Prints one message as the echo does: "<kind>: [title: ]line1[ / line2]".
+// Prints one message as the echo does: "varnix: <kind>: [title: ]line1[ / line2]".
 void printMessage(std::FILE* stream, const CapturedMessage& message);
 
 } // namespace refhost

@@ -91,6 +91,7 @@ CameraModel::CameraModel(const Scene& scene, ItemId camera, double time, int wid
     pixelAspect_ = c.pixelAspect;
     dof_ = c.depthOfField;
     aperture_ = zoom_ * kHalfFilmHeightMm / c.fStop * 0.001;
+    if (!std::isfinite(aperture_)) aperture_ = 0.0; // an f-stop of 0: no lens a ray can leave
     const Matrix34 world = worldMatrix(scene, camera, time).value_or(Matrix34{});
     position_ = itemParam(scene, camera, ItemParam::WorldPosition, time).value_or(Vec3{});
     right_ = world.column(0);

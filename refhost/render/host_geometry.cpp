@@ -169,6 +169,18 @@ void filterHit(const RTCFilterFunctionNArguments* args) {
     if (denom == 0.0 || (!doubleSided && denom > 0.0)) args->valid[0] = 0;
 }
 
+// What Embree accepts of a ray (its ray.valid()): origin and direction components, as floats, of
+// magnitude at most 1.844e18, and distances that are numbers. Anything else would stop the
+// program at Embree's assertion, so such a ray is not traced at all: it hits nothing.
+constexpr double kEmbreeLargest = 1.844e18;
+
+bool traceable(Vec3 origin, Vec3 direction, double tnear, double tfar) {
+    const auto within = [](double v) { return std::fabs(v) <= kEmbreeLargest; }; // false for NaN
+    return within(origin.x) && within(origin.y) && within(origin.z) && within(direction.x) &&
+           within(direction.y) && within(direction.z) && !std::isnan(tnear) && !std::isnan(tfar) &&
+           tnear >= 0.0;
+}
+
 RTCRayHit makeRay(Vec3 origin, Vec3 direction, double tnear, double tfar, unsigned mask) {
     RTCRayHit rh{};
     rh.ray.org_x = static_cast<float>(origin.x);
@@ -279,7 +291,8 @@ int HostGeometry::objectIndex(ItemId item) const {
 
 bool HostGeometry::nearest(Vec3 origin, Vec3 direction, double tnear, double tfar, RayKind kind,
                            const QueryExclusion& exclude, GeometryHit& hit) const {
-    if (objects_.empty() || !(tfar >= tnear)) return false;
+    if (objects_.empty() || !(tfar >= tnear) || !traceable(origin, direction, tnear, tfar))
+        return false;
     QueryContext q{{}, this, direction, exclude};
     rtcInitIntersectContext(&q.context);
     RTCRayHit rh = makeRay(origin, direction, tnear, tfar, maskOf(kind));
@@ -296,7 +309,8 @@ bool HostGeometry::nearest(Vec3 origin, Vec3 direction, double tnear, double tfa
 
 bool HostGeometry::blocked(Vec3 origin, Vec3 direction, double tnear, double tfar,
                            const QueryExclusion& exclude) const {
-    if (objects_.empty() || !(tfar > tnear)) return false;
+    if (objects_.empty() || !(tfar > tnear) || !traceable(origin, direction, tnear, tfar))
+        return false;
     QueryContext q{{}, this, direction, exclude};
     rtcInitIntersectContext(&q.context);
     RTCRayHit rh = makeRay(origin, direction, tnear, tfar, kCastsShadow);

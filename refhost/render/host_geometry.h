@@ -82,7 +82,8 @@ public:
     std::size_t triangleCount() const { return triangles_; }
 
     // The nearest hit along the unit `direction` with tnear <= distance <= tfar that a ray of
-    // `kind` sees; false when there is none.
+    // `kind` sees; false when there is none. A ray the tracer cannot take (a coordinate beyond
+    // about 1.8e18, a NaN) hits nothing; blocked() treats it the same.
     bool nearest(Vec3 origin, Vec3 direction, double tnear, double tfar, RayKind kind,
                  const QueryExclusion& exclude, GeometryHit& hit) const;
     // True when some shadow-casting surface lies within (tnear, tfar) along `direction`.

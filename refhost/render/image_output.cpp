@@ -81,9 +81,12 @@ std::string encodeExr(const FrameImage& image, bool floatColour) {
     for (const char* c : {"R", "G", "B", "A"})
         header.channels().insert(c, Imf::Channel(colourType));
     header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
+    // A half holds at most 65504: a brighter colour (a light seen directly, a hot highlight) is
+    // clamped to that, as compositing tools expect, rather than rounded to infinity.
+    constexpr float kHalfMax = 65504.0f;
     std::vector<half> halves(floatColour ? 0 : n * 4);
     for (std::size_t i = 0; i < halves.size(); ++i)
-        halves[i] = half(image.rgba[i]);
+        halves[i] = half(std::clamp(image.rgba[i], -kHalfMax, kHalfMax));
     Imf::FrameBuffer fb;
     const char* names[4] = {"R", "G", "B", "A"};
     for (std::size_t c = 0; c < 4; ++c) {

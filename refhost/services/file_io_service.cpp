@@ -1,5 +1,10 @@
 #include "refhost/services/file_io_service.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,8 @@ struct FileIoService::LoadFile {
 struct FileIoService::SaveFile {
     std::string path;
     bool created = false; // openSave made the file
+    dev_t device = 0;     // which file openSave made, so that only that one is removed again
+    ino_t inode = 0;
     std::unique_ptr<TextSaveState> text;
     std::unique_ptr<BinarySaveState> binary;
     LWSaveState table{};
@@ -58,15 +65,25 @@ void FileIoService::closeLoad(LWLoadState* state) {
 
 LWSaveState* FileIoService::openSave(const char* name, int ioMode) {
     if (!name || !*name || (ioMode != LWIO_SCENE && ioMode != LWIO_OBJECT)) return nullptr;
-    std::error_code ec;
-    const bool existed = std::filesystem::exists(name, ec);
-    // Appending opens the file for writing without changing it: the test that it can be written.
-    std::FILE* probe = std::fopen(name, "ab");
-    if (!probe) return nullptr;
-    std::fclose(probe);
+    // The name comes from a plug-in (often a scratch file in a shared temporary folder): a
+    // symbolic link there is never followed, so a planted link can neither redirect the write nor
+    // make its target appear. A new file is created exclusively, which also tests that the folder
+    // takes files; an existing one is opened for writing without changing it.
     auto file = std::make_unique<SaveFile>();
     file->path = name;
-    file->created = !existed;
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        file->created = true;
+    } else if (errno == EEXIST) {
+        fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!regular) return nullptr;
+    file->device = info.st_dev;
+    file->inode = info.st_ino;
     if (ioMode == LWIO_SCENE) {
         file->text = std::make_unique<TextSaveState>();
         file->table = *file->text->state();
@@ -89,14 +106,18 @@ void FileIoService::closeSave(LWSaveState* state) {
                                : (file->binary->finish(), file->binary->ok());
     if (ok) {
         try {
-            writeFileReplacing(file->path, file->text ? file->text->text() : file->binary->bytes());
+            writeFileReplacingNoLinks(file->path,
+                                      file->text ? file->text->text() : file->binary->bytes());
             written = true;
         } catch (const std::exception&) {
             // The module cannot be told (closeSave returns nothing); the file is left as it was.
         }
     }
-    std::error_code ec;
-    if (!written && file->created) std::filesystem::remove(file->path, ec);
+    // Removes the empty file openSave made, and only that: whatever took its name since stays.
+    struct stat info {};
+    if (!written && file->created && ::lstat(file->path.c_str(), &info) == 0 &&
+        info.st_dev == file->device && info.st_ino == file->inode)
+        ::unlink(file->path.c_str());
 }
 
 namespace {

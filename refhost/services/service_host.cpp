@@ -43,7 +43,7 @@ ServiceHost::ServiceHost(Scene& scene, HostMode mode)
     time_ = scene.timeOfFrame(frame_);
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    if (!ec) directories_["Temp"] = temp.string();
+    if (!ec) privateTemp_ = std::make_unique<PrivateTempFolder>(temp);
     registerBuiltinServices(*this);
     previous_ = currentHost.exchange(this, std::memory_order_acq_rel);
 }
@@ -175,14 +175,22 @@ std::vector<std::string> ServiceHost::errors() const {
 
 void ServiceHost::setDirectory(const std::string& kind, const std::string& path) {
     std::lock_guard lock(mutex_);
+    if (kind == "Temp") privateTemp_.reset();
     if (path.empty())
         directories_.erase(kind);
     else
         directories_[kind] = path;
 }
 
+void ServiceHost::usePrivateTemp(const std::filesystem::path& base) {
+    std::lock_guard lock(mutex_);
+    directories_.erase("Temp");
+    privateTemp_ = std::make_unique<PrivateTempFolder>(base);
+}
+
 const char* ServiceHost::directory(const std::string& kind) const {
     std::lock_guard lock(mutex_);
+    if (kind == "Temp" && privateTemp_) return privateTemp_->path().c_str();
     auto it = directories_.find(kind);
     return it == directories_.end() ? nullptr : it->second.c_str();
 }

@@ -34,6 +34,7 @@
 #include "framework/host/lwtypes.h"
 #include "refhost/core/host_mode.h"
 #include "refhost/scene/scene.h"
+#include "refhost/services/private_temp_folder.h"
 #include "refhost/textures/scene_content.h"
 
 namespace refhost {
@@ -133,8 +134,11 @@ public:
     // The files opened through "File IO".
     FileIoService& fileIo() { return *fileIo_; }
     // The directory of a kind ("Temp", ...) as "Directory Info" answers it; empty for none.
-    // "Temp" starts as the system's temporary folder; sessions and tests may point it elsewhere.
+    // "Temp" starts as a private folder inside the system's temporary folder (made on first use,
+    // removed with the host: private_temp_folder.h); usePrivateTemp moves that folder's base,
+    // setDirectory names a directory exactly (an empty path: none).
     void setDirectory(const std::string& kind, const std::string& path);
+    void usePrivateTemp(const std::filesystem::path& base);
     const char* directory(const std::string& kind) const;
 
 private:
@@ -146,6 +150,7 @@ private:
     std::string sceneFile_;
     std::filesystem::path contentDirectory_;
     std::map<std::string, std::string> directories_;
+    std::unique_ptr<PrivateTempFolder> privateTemp_; // "Temp" unless set exactly
 
     // Recursive: providers run under the lock and may read the host's own locked state.
     mutable std::recursive_mutex mutex_;

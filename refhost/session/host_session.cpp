@@ -57,7 +57,7 @@ HostSession::HostSession(Scene scene, std::string sceneFile, const SessionOption
     messages_.setEcho(options.messageEcho);
     host_.setSceneFile(sceneFile_);
     host_.setContentDirectory(options.contentDirectory);
-    if (!options.tempDirectory.empty()) host_.setDirectory("Temp", options.tempDirectory.string());
+    if (!options.tempDirectory.empty()) host_.usePrivateTemp(options.tempDirectory);
     try {
         if (options.inProcessModule != nullptr)
             library_ = std::make_unique<ModuleLibrary>(ModuleLibrary::inProcess(

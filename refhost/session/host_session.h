@@ -46,7 +46,8 @@ struct SessionOptions {
     // folder and its parent (ContentDirectory::forScene).
     std::filesystem::path contentDirectory;
     // The host's "Temp" folder (Directory Info), where plug-ins keep scratch files such as the
-    // gradient editor's snapshot; empty: the system's temporary folder.
+    // gradient editor's snapshot, is a private folder made inside this one (empty: the system's
+    // temporary folder) and removed with the session.
     std::filesystem::path tempDirectory;
 };
 

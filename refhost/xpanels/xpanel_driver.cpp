@@ -55,15 +55,19 @@ void XPanelDriver::setText(unsigned int id, const std::string& text) {
                                                    : std::optional<XPanelRange>(fallback->second));
     const std::vector<std::string> choices =
         control.isPopup() ? view_->popupEntries(id) : std::vector<std::string>{};
-    set(id, parseValue(control, text, choices, range));
+    store(id, parseValue(control, text, choices, range), "\"" + text + "\"");
 }
 
 void XPanelDriver::set(unsigned int id, const XPanelValue& value) {
+    store(id, value, "the value");
+}
+
+void XPanelDriver::store(unsigned int id, const XPanelValue& value, const std::string& shown) {
     const XPanelControl& control = controlOf(*view_, id);
     const std::string label = control.label;
     const int result = view_->write(id, value);
     if (result == LWXPRC_NONE)
-        throw XPanelError("\"" + label + "\": the plug-in did not take the value");
+        throw XPanelError("\"" + label + "\": the plug-in did not take " + shown);
     if (result == LWXPRC_FULL)
         view_->rereadAll();
     else

@@ -46,7 +46,7 @@ public:
     void setFallbackRange(const std::string& label, XPanelRange range);
 
     // Sets a control from what a user typed (parseValue, with the control's range), then
-    // stores it as set() does. Throws XPanelError.
+    // stores it as set() does (a refusal quotes the typed text). Throws XPanelError.
     void setText(unsigned int id, const std::string& text);
     // Stores `value` through the setter; when the plug-in refuses it (LWXPRC_NONE) throws
     // XPanelError. Then the control shows its new value and the change notification runs.
@@ -55,6 +55,9 @@ public:
     void press(unsigned int id);
 
 private:
+    // set(), naming the value as `shown` when the plug-in refuses it.
+    void store(unsigned int id, const XPanelValue& value, const std::string& shown);
+
     XPanelHost* host_;
     XPanelView* view_;
     std::map<std::string, XPanelRange> fallbackRanges_;

@@ -19,6 +19,7 @@
 #include "refhost/formats/lws_writer.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/scene/scene_builder.h"
+#include "refhost/session/instancer_settings.h"
 #include "refhost/subdiv/frozen_mesh.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -244,6 +245,75 @@ TEST(Bake, BadInputNamesTheFileAndWritesNothing) {
         EXPECT_NE(run.exitCode, 0) << c.message;
         EXPECT_THAT(run.err, HasSubstr(c.message));
         EXPECT_EQ(filesIn(folder.path()), before) << c.message;
+    }
+}
+
+// A ball cloned on the points of a grid, in `folder`; the ball's file is `ballFile`, and its
+// clips name `clips`.
+std::filesystem::path ballsOnGrid(const ScratchFolder& folder, const std::string& ballFile,
+                                  const std::vector<std::string>& clips = {}) {
+    ObjectMesh ball = unitCube(0.2);
+    for (const std::string& clip : clips)
+        ball.clips.push_back({static_cast<std::uint32_t>(ball.clips.size() + 1), clip, {}});
+    InstancerSettings settings;
+    settings.entries.emplace_back().object = 0x10000000;
+    return writeInstancerScene(folder, {{ballFile, ball}, {"grid.lwo", gridMesh(2, 2, 1.0)}}, "",
+                               0x10000001, settings);
+}
+
+// Only files the scene's loading really reads are carried: an image the ball names, with no
+// wider access than its source; a file it names as a clip that is no image stays behind.
+TEST(Bake, CarriesOnlyRealImagesAndNoWiderThanTheirSource) {
+    namespace fs = std::filesystem;
+    ScratchFolder source, target;
+    const auto scene = ballsOnGrid(source, "ball.lwo", {"images/tex.png", "images/notes.txt"});
+    fs::create_directories(source / "images");
+    static const char kPng[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00"
+        "\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78"
+        "\x9c\x63\xf8\xdf\xc0\x00\x00\x04\x01\x01\x80\xc5\x2a\x18\x5d\x00\x00\x00\x00\x49\x45"
+        "\x4e\x44\xae\x42\x60\x82";
+    writeFile(source / "images" / "tex.png", std::string(kPng, sizeof kPng - 1));
+    writeFile(source / "images" / "notes.txt", "not for everyone");
+    fs::permissions(source / "images" / "tex.png", fs::perms::owner_read | fs::perms::owner_write);
+    const ToolRun run = runTool({"bake", scene.string(), "-o", (target / "out.lws").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(fs::exists(target / "images" / "tex.png"));
+    EXPECT_EQ(fs::status(target / "images" / "tex.png").permissions() &
+                  (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    EXPECT_FALSE(fs::exists(target / "images" / "notes.txt"));
+}
+
+// The baked object never replaces a file already at its name (a stray file, or the scene's
+// own representative); the same bake again over its own output is fine.
+TEST(Bake, NeverReplacesAFileAtTheBakedObjectsName) {
+    struct Case {
+        const char* what;
+        std::string ballFile;
+        bool strayFile;
+    };
+    const Case cases[] = {{"a stray file", "ball.lwo", true},
+                          {"the scene's representative", "out_grid.lwo", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const auto scene = ballsOnGrid(folder, c.ballFile);
+        if (c.strayFile) writeFile(folder / "out_grid.lwo", "precious");
+        const std::string before = readFile(folder / "out_grid.lwo");
+        const ToolRun run = runTool({"bake", scene.string(), "-o", (folder / "out.lws").string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.err, HasSubstr((folder / "out_grid.lwo").string() +
+                                       ": the baked object of \"grid\" would replace this "
+                                       "different file"));
+        EXPECT_EQ(readFile(folder / "out_grid.lwo"), before);
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.lws"));
+    }
+    ScratchFolder folder;
+    const auto scene = ballsOnGrid(folder, "ball.lwo");
+    for (int run = 0; run < 2; ++run) {
+        const ToolRun bake = runTool({"bake", scene.string(), "-o", (folder / "out.lws").string()});
+        EXPECT_EQ(bake.exitCode, 0) << bake.err;
     }
 }
 

@@ -92,6 +92,9 @@ TEST(EditTool, BadInputExitsNonZeroWritesNothingAndLeavesTheSceneAlone) {
         {{"--set", "Scaling=Random Scale", "--set", "Minimum Scale=100,1e30,100"},
          "\"Minimum Scale\": \"100,1e30,100\" is out of range"},
         {{"--set", "Density=NaN"}, "\"Density\": \"NaN\" is not a finite number"},
+        // Finite as typed, infinite in the float the scene saves.
+        {{"--set", "Minimum Rotation=1e300,0,0"},
+         "\"Minimum Rotation\": the plug-in did not take \"1e300,0,0\""},
         {{"--set", "Random Seed=seven"}, "is not a whole number"},
         {{"--set", "Sharpness=3"}, "no control \"Sharpness\"; the controls are: \"Random Seed\""},
         {{"--set", "Rotation=Upwards"}, "no choice \"Upwards\"; the choices are: \"Random\""},
@@ -119,6 +122,40 @@ TEST(EditTool, BadInputExitsNonZeroWritesNothingAndLeavesTheSceneAlone) {
         << noInstancer.err;
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_EQ(readFile(scene), before);
+}
+
+// Every command that writes a file of one kind refuses an output of another before it loads the
+// scene, and leaves a file already there as it was.
+TEST(EditTool, AnOutputOfTheWrongKindIsRefusedAndLeftAlone) {
+    ScratchFolder folder;
+    const auto scene = editScene(folder);
+    struct Case {
+        std::vector<std::string> command;
+        std::string output;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"edit", scene.string(), "--item", "grid", "--set", "Random Seed=3"}, "grid.lwo",
+         "must be a scene file (.lws)"},
+        {{"edit", scene.string(), "--surface", "Default", "--key", "delete 1"}, "again.lws",
+         "must be an object file (.lwo)"},
+        {{"save", scene.string()}, "ball.LWO", "must be a scene file (.lws)"},
+        {{"panel", scene.string(), "--item", "grid"}, "panel.svg",
+         "must be a PNG image file (.png)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const auto output = folder / c.output;
+        writeFile(output, "precious");
+        std::vector<std::string> arguments = c.command;
+        arguments.insert(arguments.end(), {"-o", output.string()});
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("varnix: " + output.string() + ": the output " + c.message),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(readFile(output), "precious");
+    }
 }
 
 // The module-wide "Just Cast Shadows" is saved by the scene's Varnix volumetric handler.

@@ -280,6 +280,67 @@ TEST(NodesCommand, ASurfaceInstancerListsEveryCellsInstanceInTheStatedOrder) {
     EXPECT_GT(rows[64].toWorld[3], 1.0);
 }
 
+// A surface emitter lists exactly the instances the renderer shows: none where the first
+// representative has no geometry (whatever the others have), and, when no representative has any,
+// no polygon is even read, so a degenerate one stops nothing. A row limit is stated and honoured
+// before anything is printed.
+TEST(NodesCommand, ASurfaceEmitterListsOnlyTheInstancesThatExist) {
+    ObjectMesh square;
+    square.ensureSurface("Default");
+    MeshLayer& layer = square.layers.emplace_back();
+    layer.points = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
+    MeshPolygon& face = layer.polygons.emplace_back();
+    face.vertices = {0, 1, 2, 3};
+    face.surface = "Default";
+    ObjectMesh degenerate = square;
+    MeshPolygon& line = degenerate.layers[0].polygons.emplace_back();
+    line.vertices = {0, 1};
+    line.surface = "Default";
+    constexpr ItemId kCube = 0x10000000, kEmpty = 0x10000002;
+    struct Case {
+        const char* what;
+        ObjectMesh emitter;
+        std::vector<ItemId> entries;
+        std::vector<std::string> options;
+        int exitCode;
+        std::size_t rows;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"the first entry shows the cube", square, {kCube, kEmpty}, {}, 0, 256, ""},
+        {"the first entry has no geometry", square, {kEmpty, kCube}, {}, 0, 0, ""},
+        {"no entry has geometry", degenerate, {kEmpty}, {}, 0, 0, ""},
+        {"more than the limit",
+         square,
+         {kCube},
+         {"--limit", "255"},
+         1,
+         0,
+         "the surface emitters make more than 255 instances"},
+        {"within the limit", square, {kCube}, {"--limit", "256"}, 0, 256, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        InstancerSettings settings;
+        settings.emitterType = 2;
+        for (ItemId entry : c.entries)
+            settings.entries.emplace_back().object = entry;
+        const auto scene =
+            writeInstancerScene(folder, {{"cube.lwo", unitCube(0.1)}, {"square.lwo", c.emitter}},
+                                "AddNullObject 10000002 Empty\n", 0x10000001, settings);
+        std::vector<std::string> arguments{"nodes", scene.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+        if (c.exitCode == 0)
+            EXPECT_EQ(parseCsv(run.out).size(), c.rows);
+        else
+            EXPECT_EQ(run.out.find("item,node"), std::string::npos) << "no half output";
+    }
+}
+
 TEST(NodesCommand, BadInputNamesTheFileAndFails) {
     ScratchFolder folder;
     const std::string broken = (folder / "broken.lws").string();

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -479,6 +480,34 @@ TEST_F(GradientPanelTest, FailuresLeaveNoSnapshotBehind) {
         EXPECT_FALSE(ClassicPanel::from(shader.panel().panel())->isOpen());
         scene.host().panels().refuseOpens(false);
         scene.host().setDirectory("Temp", folder.string());
+    }
+}
+
+// A temporary folder others can write to: a link planted at the snapshot's name neither
+// redirects the write nor makes its target appear, and stays where it was (it is not the
+// panel's to remove).
+TEST_F(GradientPanelTest, APlantedLinkAtTheSnapshotNameIsNotFollowed) {
+    const fs::path victim = folder / "victim.txt", absent = folder / "absent.txt";
+    struct Case {
+        const char* what;
+        fs::path target;
+    };
+    const Case cases[] = {{"link to a file", victim}, {"dangling link", absent}};
+    for (const Case& c : cases) {
+        std::ofstream(victim) << "precious";
+        TintShader& shader = makeShader();
+        const fs::path name = snapshotPathFor(folder.string(), &shader);
+        fs::create_symlink(c.target, name);
+        const LWError error = options(shader);
+        ASSERT_NE(error, nullptr) << c.what;
+        EXPECT_EQ(std::string(error).rfind("ERROR: Varnix: Couldn't write the snapshot file ", 0),
+                  0u)
+            << c.what;
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious") << c.what;
+        EXPECT_FALSE(fs::exists(absent)) << c.what;
+        EXPECT_TRUE(fs::is_symlink(name)) << c.what;
+        fs::remove(name);
     }
 }
 

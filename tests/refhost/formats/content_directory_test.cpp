@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,6 +87,38 @@ TEST_F(ContentConfinement, AChosenContentDirectoryIsSearchedAlone) {
     EXPECT_THROW(loadLws(scene("Objects/cube.lwo"), chosen), FormatError);
     EXPECT_EQ(chosen.resolve("content/Objects/cube.lwo"),
               fs::canonical(content() / "Objects" / "cube.lwo"));
+}
+
+// The file system's root is never a content directory: not as the parent of a scene in a
+// top-level folder, not for a scene at the root, not when chosen.
+TEST(ContentRoot, TheRootIsNeverSearched) {
+    const struct {
+        const char* what;
+        ContentDirectory content;
+        const char* written;
+        const char* reason;
+    } cases[] = {
+        {"scene in a top-level folder", ContentDirectory::forScene("/data/shot.lws"), "etc/passwd",
+         "no such file in the content directory /data"},
+        {"absolute path from a top-level folder", ContentDirectory::forScene("/data/shot.lws"),
+         "/etc/passwd", "an absolute path is read only inside the content directory /data"},
+        {"scene at the root", ContentDirectory::forScene("/shot.lws"), "etc/passwd",
+         "the file system's root / is no content directory"},
+        {"the root chosen", ContentDirectory::at("/"), "/etc/passwd",
+         "the file system's root / is no content directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.content.find(c.written));
+        try {
+            c.content.resolve(c.written);
+            ADD_FAILURE() << "found";
+        } catch (const FormatError& e) {
+            EXPECT_THAT(e.message(), HasSubstr(c.reason));
+        }
+    }
+    EXPECT_EQ(ContentDirectory::forScene("/data/shot.lws").folders(),
+              std::vector<fs::path>{"/data"});
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST(MessageSink, TheNewestSinkReceivesAndEchoes) {
     std::rewind(echo);
     char line[128] = {};
     ASSERT_NE(std::fgets(line, sizeof line, echo), nullptr);
-    EXPECT_STREQ(line, "warning: to inner / second\n");
+    EXPECT_STREQ(line, "varnix: warning: to inner / second\n");
     std::fclose(echo);
 }
 

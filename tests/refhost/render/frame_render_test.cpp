@@ -145,6 +145,44 @@ TEST(FrameRender, HostGeometryShadowsTheFloorAndDepthIsAlongTheForwardAxis) {
     EXPECT_EQ(Fogger::badShadowFlags, 0);
 }
 
+// Rays the tracer cannot take (a coordinate beyond about 1.8e18) are skipped, not traced: a
+// camera that far, or a lens that wide, renders an image of finite values instead of stopping
+// the program inside the tracer.
+TEST(FrameRender, RaysBeyondWhatTheTracerTakesAreSkipped) {
+    Fogger::cameraFog = false;
+    Fogger::shadowOpacity = 0.0;
+    Fogger::badShadowFlags = 0;
+    struct Case {
+        const char* what;
+        void (*arrange)(Item& camera);
+    };
+    const Case cases[] = {
+        {"a far camera", [](Item& c) { c.motion.setConstant(Channel::PositionY, 3e18); }},
+        {"a lens of f-stop 1e-30",
+         [](Item& c) {
+             c.camera.depthOfField = true;
+             c.camera.fStop = 1e-30;
+         }},
+        {"a lens of f-stop 0",
+         [](Item& c) {
+             c.camera.depthOfField = true;
+             c.camera.fStop = 0.0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stage stage;
+        c.arrange(*stage.scene.findByName("Camera"));
+        FrameSettings settings;
+        settings.passes = 9;
+        const FrameImage f = stage.render(settings);
+        for (float v : f.rgba)
+            ASSERT_TRUE(std::isfinite(v));
+        for (float v : f.depth)
+            ASSERT_FALSE(std::isnan(v));
+    }
+}
+
 TEST(FrameRender, HandlerSamplesIntegrateOverTheBackdropAndGarbageChangesNothing) {
     Fogger::cameraFog = true;
     Fogger::shadowOpacity = 0.0;

@@ -65,6 +65,32 @@ TEST(ImageOutput, ExrReadsBackColourAlphaAndDepth) {
     }
 }
 
+// Half floats end at 65504: brighter colours are clamped there, not written as infinity; float
+// colour keeps them.
+TEST(ImageOutput, HalfExrClampsColourToTheLargestHalf) {
+    FrameImage f(1, 1);
+    f.rgba = {1e6f, -1e6f, 70000.0f, 1.0f};
+    f.depth = {1.0f};
+    for (bool floatColour : {false, true}) {
+        const fs::path path = scratch(floatColour ? "_bright_f.exr" : "_bright_h.exr");
+        writeImage(path, f, floatColour);
+        Imf::InputFile in(path.c_str());
+        float rgb[3];
+        Imf::FrameBuffer fb;
+        const char* names[3] = {"R", "G", "B"};
+        for (int c = 0; c < 3; ++c)
+            fb.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(&rgb[c]),
+                                           sizeof(float), sizeof(float)));
+        in.setFrameBuffer(fb);
+        in.readPixels(0, 0);
+        const float expected[3] = {floatColour ? 1e6f : 65504.0f, floatColour ? -1e6f : -65504.0f,
+                                   floatColour ? 70000.0f : 65504.0f};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(rgb[c], expected[c]) << floatColour << " " << c;
+        fs::remove(path);
+    }
+}
+
 TEST(ImageOutput, UnknownExtensionAndMissingFolderLeaveNoFile) {
     EXPECT_THROW(writeImage(scratch(".tga"), twoPixels()), FormatError);
     const fs::path missing = scratch("_missing") / "out.png";

@@ -14,6 +14,7 @@ namespace {
 struct BadLine {
     const char* line;
     const char* message;
+    int at = 6; // the line named
 };
 
 class BadSceneLine : public ::testing::TestWithParam<BadLine> {};
@@ -26,7 +27,8 @@ TEST_P(BadSceneLine, NamesTheLine) {
     } catch (const FormatError& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("bad.lws"), std::string::npos) << what;
-        EXPECT_NE(what.find("line 6"), std::string::npos) << what;
+        EXPECT_NE(what.find("line " + std::to_string(GetParam().at) + ":"), std::string::npos)
+            << what;
         EXPECT_NE(what.find(GetParam().message), std::string::npos) << what;
     }
 }
@@ -46,7 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"LightType 7", "unknown light type 7"},
                       BadLine{"RayRecursionLimit 0", "out of range"},
                       BadLine{"RayRecursionLimit 1000", "out of range"},
-                      BadLine{"BlurLength 2", "blur length"}));
+                      BadLine{"BlurLength 2", "blur length"},
+                      BadLine{"LensFStop 1e-30", "f-stop must be at least 0.01"},
+                      BadLine{"ZoomFactor 1e38", "beyond the limit of 1e+15"},
+                      BadLine{"LightIntensity (envelope)\n{ Envelope\n  1\n  Key 1e38 0 0 0 0 0 0 "
+                              "0 0\n}",
+                              "value 1e38 is beyond the limit", 9},
+                      BadLine{"RayTraceEffects 16", "out of range"},
+                      BadLine{"RayTraceEffects -1", "out of range"},
+                      BadLine{"FogMinDistance 5\nFogMaxDistance 1",
+                              "fog minimum distance 5 is above its maximum distance 1", 7},
+                      BadLine{"FogMaxDistance 1\nFogMinDistance 5",
+                              "fog minimum distance 5 is above its maximum distance 1", 7}));
 
 TEST(RenderJob, MissingOutputFolderIsRefusedBeforeRendering) {
     RenderJob job;

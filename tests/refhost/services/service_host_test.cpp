@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,22 @@ TEST(ServiceHost, HostsMadeInSequenceEachBecomeCurrent) {
     EXPECT_EQ(ServiceHost::current(), nullptr);
     // With no host the global function answers nothing, and the tables stay harmless.
     EXPECT_EQ(ServiceHost::globalFunc()(LWITEMINFO_GLOBAL, GFUSE_TRANSIENT), nullptr);
+}
+
+// Without a folder named for it, the host's temporary folder is its own: made on first use with
+// no access for others, removed with the host.
+TEST(ServiceHost, TheTemporaryFolderIsPrivateAndGoesWithTheHost) {
+    std::filesystem::path made;
+    {
+        Scene scene;
+        ServiceHost host(scene);
+        const char* temp = host.directory("Temp");
+        ASSERT_NE(temp, nullptr);
+        made = temp;
+        EXPECT_EQ(made.parent_path(), std::filesystem::temp_directory_path());
+        EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all);
+    }
+    EXPECT_FALSE(std::filesystem::exists(made));
 }
 
 TEST(ServiceHost, DirectoryInfoAnswersTheTemporaryDirectory) {

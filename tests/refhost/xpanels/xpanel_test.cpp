@@ -175,7 +175,7 @@ TEST_F(XPanels, RefusedValuesNameTheControlAndReachNoCallback) {
         {"Turn", "1,x,2", "\"Turn\": \"x\" is not a number"},
         {"Mode", "4", "\"Mode\": no choice \"4\"; the choices are: \"Low\", \"Middle\", \"High\""},
         {"Reset All", "1", "\"Reset All\": is a button and holds no value"},
-        {"Locked", "on", "\"Locked\": the plug-in did not take the value"},
+        {"Locked", "on", "\"Locked\": the plug-in did not take \"on\""},
     };
     for (const auto& [label, text, message] : cases) {
         SCOPED_TRACE(label + "=" + text);
