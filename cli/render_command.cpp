@@ -14,7 +14,6 @@
 #include "cli/command_errors.h"
 #include "cli/render_progress.h"
 #include "cli/shared_options.h"
-#include "refhost/formats/lws_statements.h"
 #include "refhost/render/frame_list.h"
 #include "refhost/render/render_job.h"
 #include "refhost/session/module_path.h"
@@ -61,19 +60,6 @@ std::string checkPattern(const std::string& text) {
     }
 }
 
-std::string checkSize(const std::string& text) {
-    const std::size_t x = text.find_first_of("xX");
-    int w = 0, h = 0;
-    if (x == std::string::npos || !parseInt(std::string_view(text).substr(0, x), w) ||
-        !parseInt(std::string_view(text).substr(x + 1), h) || w < 1 || h < 1 ||
-        w > refhost::lws::kMaxFrameSide || h > refhost::lws::kMaxFrameSide ||
-        static_cast<long long>(w) * h > refhost::lws::kMaxFramePixels)
-        return "expected WIDTHxHEIGHT with sides from 1 to " +
-               std::to_string(refhost::lws::kMaxFrameSide) + " and at most " +
-               std::to_string(refhost::lws::kMaxFramePixels) + " pixels, got \"" + text + "\"";
-    return {};
-}
-
 void run(const RenderArguments& a, const std::string& modulePath) {
     refhost::render::RenderJob job;
     job.scene = a.scene;
@@ -82,7 +68,8 @@ void run(const RenderArguments& a, const std::string& modulePath) {
     if (!a.frames.empty()) job.frames = refhost::render::parseFrameList(a.frames);
     job.skipExisting = a.skipExisting;
     job.frameSettings.threads =
-        a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        a.threads > 0 ? a.threads
+                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     job.frameSettings.passes = a.samples;
     if (!a.size.empty()) {
         const std::size_t x = a.size.find_first_of("xX");
@@ -125,14 +112,17 @@ void addRenderCommand(CLI::App& app, const std::string& modulePath) {
     CLI::App* render = app.add_subcommand(
         "render", "Render a scene (default: the demo scene) to a PNG or EXR image");
     render->add_option("scene", a->scene, "The scene file (.lws; default: the demo scene)");
-    render->add_option("-o,--output", a->output,
-                       "The image to write: .png or .exr (default: render.png); a run of # in "
-                       "the name is the frame number (shot_####.png)")
+    render
+        ->add_option("-o,--output", a->output,
+                     "The image to write: .png or .exr (default: render.png); a run of # in "
+                     "the name is the frame number (shot_####.png)")
         ->check(kOutputFileName)
         ->check(CLI::Validator(checkPattern, "FILE"));
-    auto* frame = render->add_option("--frame", a->frame, "The frame to render (default: the scene's)");
-    render->add_option("--frames", a->frames,
-                       "Frames and ranges such as 1,5,10-20,30-40:2: one numbered file per frame")
+    auto* frame =
+        render->add_option("--frame", a->frame, "The frame to render (default: the scene's)");
+    render
+        ->add_option("--frames", a->frames,
+                     "Frames and ranges such as 1,5,10-20,30-40:2: one numbered file per frame")
         ->check(CLI::Validator(checkFrames, "LIST"))
         ->excludes(frame);
     render->add_flag("--skip-existing", a->skipExisting,
@@ -142,7 +132,7 @@ void addRenderCommand(CLI::App& app, const std::string& modulePath) {
     render->add_option("--threads", a->threads, "Render threads (default: every core)")
         ->check(CLI::Range(1, 256));
     render->add_option("--size", a->size, "Image size WIDTHxHEIGHT (default: the camera's)")
-        ->check(checkSize, "WIDTHxHEIGHT");
+        ->check(kImageSize);
     render->add_option("--samples", a->samples, "Antialiasing passes (default: the camera's)")
         ->check(CLI::Range(1, 256));
     render->add_flag("--float", a->floatExr, "EXR colour as 32-bit float instead of half");

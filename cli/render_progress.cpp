@@ -57,7 +57,8 @@ void RenderProgress::frameEvent(const refhost::render::FrameEvent& e) {
         break;
     case FrameEvent::Saved: {
         finish();
-        const double raysPerSecond = e.seconds > 0.0 ? static_cast<double>(e.rays) / e.seconds : 0.0;
+        const double raysPerSecond =
+            e.seconds > 0.0 ? static_cast<double>(e.rays) / e.seconds : 0.0;
         if (style_ == Style::Lines)
             std::fprintf(out_, "saved %s (%s, %.1f M rays/s)\n", e.output.string().c_str(),
                          readableSeconds(e.seconds).c_str(), raysPerSecond / 1e6);

@@ -4,9 +4,9 @@
 //
 // Plain lines, in order for each frame:
 //   frame 12 (3 of 10) started
-//   frame 12 pass 3/5 42% elapsed 3.1 s remaining 4.2 s    (at each pass, at most every 5 s between)
-//   saved shots/sh010_0012.png (4.1 s, 2.3 M rays/s)
-// and `skipped shots/sh010_0012.png (exists)` for a frame left as it was.
+//   frame 12 pass 3/5 42% elapsed 3.1 s remaining 4.2 s    (at each pass, at most every 5 s
+//   between) saved shots/sh010_0012.png (4.1 s, 2.3 M rays/s)
+// and `skipped shots/sh010_0012.png (exists)` for a frame whose file was there already.
 #pragma once
 
 #include <chrono>

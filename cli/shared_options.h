@@ -3,7 +3,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <string>
+#include <string_view>
+
+#include "refhost/formats/lws_statements.h"
 
 namespace cli {
 
@@ -22,5 +26,25 @@ inline const CLI::Validator kOutputFileName(
         return name.empty() ? std::string("the output file name is empty") : std::string();
     },
     "FILE");
+
+// An image size WIDTHxHEIGHT inside the frame limits the scene reader also holds to.
+inline const CLI::Validator kImageSize(
+    [](std::string& text) {
+        auto parse = [](std::string_view t, int& v) {
+            const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+            return error == std::errc() && end == t.data() + t.size();
+        };
+        const std::size_t x = text.find_first_of("xX");
+        int w = 0, h = 0;
+        if (x == std::string::npos || !parse(std::string_view(text).substr(0, x), w) ||
+            !parse(std::string_view(text).substr(x + 1), h) || w < 1 || h < 1 ||
+            w > refhost::lws::kMaxFrameSide || h > refhost::lws::kMaxFrameSide ||
+            static_cast<long long>(w) * h > refhost::lws::kMaxFramePixels)
+            return "expected WIDTHxHEIGHT with sides from 1 to " +
+                   std::to_string(refhost::lws::kMaxFrameSide) + " and at most " +
+                   std::to_string(refhost::lws::kMaxFramePixels) + " pixels, got \"" + text + "\"";
+        return std::string();
+    },
+    "WIDTHxHEIGHT");
 
 } // namespace cli

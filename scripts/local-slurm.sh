@@ -43,10 +43,23 @@ mark="VARNIX_LOCAL_SLURM=$dir"
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
-# Processes whose environment carries this cluster's mark.
+# Processes whose environment carries this cluster's mark, and everything they started (a task
+# runs with the submitter's environment, not the daemon's, so it is found by its ancestry).
 marked_processes() {
-    grep -lsxzF "$mark" /proc/[0-9]*/environ 2>/dev/null |
-        sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p' || true
+    local marked
+    marked="$(grep -lsxzF "$mark" /proc/[0-9]*/environ 2>/dev/null |
+        sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p' | tr '\n' ' ')"
+    [ -z "$marked" ] && return 0
+    ps -e -o pid=,ppid= | awk -v marked="$marked" '
+        BEGIN { n = split(marked, m, " "); for (i = 1; i <= n; i++) keep[m[i]] = 1 }
+        { parent[$1] = $2 }
+        END {
+            do {
+                grown = 0
+                for (p in parent) if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; grown = 1 }
+            } while (grown)
+            for (p in keep) print p
+        }'
 }
 
 stop_cluster() {
@@ -132,6 +145,8 @@ write_config() {
         echo "SchedulerType=sched/backfill"
         # Short tasks start at once instead of waiting for the next scheduling round.
         echo "SchedulerParameters=batch_sched_delay=0,sched_min_interval=100000"
+        # The node lines are taken as written: several nodes share this machine's CPUs.
+        echo "SlurmdParameters=config_overrides"
         echo "ReturnToService=2"
         echo "SlurmdTimeout=30"
         echo "InactiveLimit=0"

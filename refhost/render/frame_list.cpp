@@ -22,8 +22,7 @@ bool parseInt(std::string_view text, long long& value) {
 
 int frameNumber(std::string_view part, std::string_view text) {
     long long value = 0;
-    if (!parseInt(text, value))
-        refuse(part, "expected a frame, FIRST-LAST or FIRST-LAST:STEP");
+    if (!parseInt(text, value)) refuse(part, "expected a frame, FIRST-LAST or FIRST-LAST:STEP");
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         refuse(part, "frame " + std::string(text) + " is outside the frame numbers a scene has");
     return static_cast<int>(value);
@@ -62,14 +61,14 @@ std::vector<int> parseFrameList(std::string_view text) {
     auto add = [&](std::string_view part, long long frame) {
         if (seen.insert(static_cast<int>(frame)).second) frames.push_back(static_cast<int>(frame));
         if (frames.size() > kMaxFramesInList)
-            refuse(part, "the list holds more than " + std::to_string(kMaxFramesInList) + " frames");
+            refuse(part,
+                   "the list holds more than " + std::to_string(kMaxFramesInList) + " frames");
     };
     std::size_t begin = 0;
     while (true) {
         const std::size_t comma = text.find(',', begin);
-        const std::string_view part =
-            text.substr(begin, comma == std::string_view::npos ? std::string_view::npos
-                                                                : comma - begin);
+        const std::string_view part = text.substr(
+            begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin);
         if (part.empty()) throw FrameListError("the frame list has an empty entry");
         // The dash between the ends comes after the first character, which may be a minus sign.
         const std::size_t dash = part.find('-', 1);
@@ -78,10 +77,9 @@ std::vector<int> parseFrameList(std::string_view text) {
         } else {
             const std::size_t colon = part.find(':', dash);
             const int first = frameNumber(part, part.substr(0, dash));
-            const int last = frameNumber(
-                part, part.substr(dash + 1, colon == std::string_view::npos
-                                                ? std::string_view::npos
-                                                : colon - dash - 1));
+            const int last = frameNumber(part, part.substr(dash + 1, colon == std::string_view::npos
+                                                                         ? std::string_view::npos
+                                                                         : colon - dash - 1));
             long long step = 1;
             if (colon != std::string_view::npos &&
                 (!parseInt(part.substr(colon + 1), step) || step < 1))

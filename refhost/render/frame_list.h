@@ -33,8 +33,8 @@ std::vector<int> parseFrameList(std::string_view text);
 std::string formatFrameList(const std::vector<int>& frames);
 
 // Where frame `frame` is written. A run of `#` in the file name (not in its folders) becomes the
-// frame number padded with zeros to at least that many digits, up to 20 ("sh010_####.png", frame 12:
-// "sh010_0012.png"; frame 12345: "sh010_12345.png"). Without `#`, a numbered output gets "_"
+// frame number padded with zeros to at least that many digits, up to 20 ("sh010_####.png", frame
+// 12: "sh010_0012.png"; frame 12345: "sh010_12345.png"). Without `#`, a numbered output gets "_"
 // and four digits before the extension ("out.png" -> "out_0012.png") and an output that is not
 // numbered (a single frame rendered on its own) is the pattern itself.
 std::filesystem::path frameOutput(const std::filesystem::path& pattern, int frame, bool numbered);

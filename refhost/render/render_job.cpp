@@ -21,7 +21,8 @@ void checkOutputFolder(const std::filesystem::path& output) {
     if (!std::filesystem::is_directory(folder, ec))
         throw FormatError(output.string(), "", "the folder " + folder.string() + " does not exist");
     if (::access(folder.c_str(), W_OK) != 0)
-        throw FormatError(output.string(), "", "the folder " + folder.string() + " is not writable");
+        throw FormatError(output.string(), "",
+                          "the folder " + folder.string() + " is not writable");
 }
 
 } // namespace
@@ -44,7 +45,7 @@ RenderSummary runRenderJob(const RenderJob& job) {
     // is whole. When every frame is done the scene is not even loaded.
     auto done = [&](const std::filesystem::path& out) {
         std::error_code ec;
-        return job.skipExisting && std::filesystem::exists(out, ec);
+        return job.skipExisting && std::filesystem::is_regular_file(out, ec);
     };
     std::vector<int> frames = job.frames;
     if (numbered && std::all_of(frames.begin(), frames.end(),

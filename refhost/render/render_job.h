@@ -22,16 +22,16 @@ struct FrameEvent {
     int frame = 0;
     int index = 0, count = 1; // the frame's place in the job
     std::filesystem::path output;
-    double seconds = 0.0;    // Saved: the frame's render and write
-    std::uint64_t rays = 0;  // Saved: host rays traced for the frame
+    double seconds = 0.0;   // Saved: the frame's render and write
+    std::uint64_t rays = 0; // Saved: host rays traced for the frame
 };
 
 struct RenderJob {
     std::filesystem::path scene;
-    std::filesystem::path output;      // .png or .exr; a `#` run is the frame number (frame_list.h)
-    std::optional<int> frame;          // default: the scene's current frame
-    std::vector<int> frames;           // when not empty: these frames, one numbered file each
-    bool skipExisting = false;         // a frame whose file exists is not rendered again
+    std::filesystem::path output; // .png or .exr; a `#` run is the frame number (frame_list.h)
+    std::optional<int> frame;     // default: the scene's current frame
+    std::vector<int> frames;      // when not empty: these frames, one numbered file each
+    bool skipExisting = false;    // a frame whose file exists is not rendered again
     FrameSettings frameSettings;
     bool floatExr = false;
     SessionOptions session;
@@ -43,7 +43,7 @@ struct RenderJob {
 };
 
 struct RenderSummary {
-    int frames = 0;  // rendered (skipped frames not counted)
+    int frames = 0; // rendered (skipped frames not counted)
     int skipped = 0;
     int width = 0, height = 0, passes = 0;
     double seconds = 0.0;
@@ -53,8 +53,8 @@ struct RenderSummary {
 
 // Checks the output (extension, existing writable folder, one run of `#` at most) before anything
 // is loaded, renders and writes. With `skipExisting` and every frame's file in place, the scene
-// is not even loaded. Throws FormatError or SessionError naming the file or place; nothing is left under an
-// output name that was not completely written.
+// is not even loaded. Throws FormatError or SessionError naming the file or place; nothing is left
+// under an output name that was not completely written.
 RenderSummary runRenderJob(const RenderJob& job);
 
 } // namespace refhost::render

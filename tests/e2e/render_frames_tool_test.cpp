@@ -27,9 +27,9 @@ std::set<std::string> filesIn(const fs::path& folder) {
 
 ToolRun renderFrames(const std::string& frames, const fs::path& pattern,
                      std::vector<std::string> extra = {}) {
-    std::vector<std::string> arguments = {"render", kParticles, "--frames", frames,
-                                          "--size",  "24x18",    "--samples", "1",
-                                          "--threads", "2", "-o", pattern.string()};
+    std::vector<std::string> arguments = {"render",    kParticles, "--frames",  frames,
+                                          "--size",    "24x18",    "--samples", "1",
+                                          "--threads", "2",        "-o",        pattern.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return runTool(arguments);
 }
@@ -97,8 +97,8 @@ TEST(RenderFrames, AFarmLogGetsPlainLines) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, Not(HasSubstr("\r")));
     EXPECT_THAT(run.err, HasSubstr("frame 12 (1 of 1) started\n"));
-    for (const char* pass : {"frame 12 pass 1/3 0% elapsed ", "frame 12 pass 2/3 ",
-                             "frame 12 pass 3/3 "})
+    for (const char* pass :
+         {"frame 12 pass 1/3 0% elapsed ", "frame 12 pass 2/3 ", "frame 12 pass 3/3 "})
         EXPECT_THAT(run.err, HasSubstr(pass));
     EXPECT_THAT(run.err, HasSubstr(" remaining "));
     EXPECT_THAT(run.err, HasSubstr("saved " + (scratch / "sh_0012.png").string() + " ("));

@@ -28,8 +28,8 @@ render::FrameImage renderIn(HostMode mode, const std::filesystem::path& file) {
 // Instances through the volumetric handler and through the pixel filter, tinted, with secondary
 // rays and the lens: the render node sees the same image, bit for bit.
 TEST(RenderNode, RendersTheSameImageAsLayout) {
-    for (const char* name : {"demo.lws", "particles.lws", "glass_and_mirror.lws",
-                             "depth_of_field.lws"}) {
+    for (const char* name :
+         {"demo.lws", "particles.lws", "glass_and_mirror.lws", "depth_of_field.lws"}) {
         const std::filesystem::path file = kExamples / name;
         const render::FrameImage layout = renderIn(HostMode::Layout, file);
         const render::FrameImage node = renderIn(HostMode::RenderNode, file);

@@ -48,8 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, FrameListRefuses,
                          ::testing::Values("", ",", "1,,2", "a", "1-", "5-1", "1-5:0", "1-5:-1",
                                            "1-5:x", "1.5", "2147483648", "1-2147483648",
                                            // More frames than a list may hold, refused at once.
-                                           "1-2147483647", "-2147483648-2147483647",
-                                           "1-1000001"));
+                                           "1-2147483647", "-2147483648-2147483647", "1-1000001"));
 
 TEST(FrameList, TheMessageQuotesThePartAtFault) {
     try {
