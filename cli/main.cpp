@@ -8,6 +8,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/edit_command.h"
+#include "cli/farm_command.h"
 #include "cli/inprocess/bake_command.h"
 #include "cli/inprocess/nodes_command.h"
 #include "cli/panel_command.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     cli::addNodesCommand(app, modulePath);
     cli::addBakeCommand(app, modulePath);
     cli::addRenderCommand(app, modulePath);
+    cli::addFarmCommand(app, modulePath);
     cli::addEditCommand(app, modulePath);
     cli::addPanelCommand(app, modulePath);
 
