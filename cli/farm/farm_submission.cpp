@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
@@ -101,12 +102,24 @@ FarmSubmission submitFarmJob(const FarmRequest& r) {
                                  std::min(frames.size(), i + static_cast<std::size_t>(r.chunk))));
     if (s.tasks.empty()) return s;
 
+    // Without a configuration every Slurm client fails with a DNS lookup error that says little.
+    const char* conf = std::getenv("SLURM_CONF");
+    std::error_code missing;
+    if ((!conf || !*conf) && !fs::exists("/etc/slurm/slurm.conf", missing))
+        throw std::runtime_error("no Slurm configuration: export SLURM_CONF=FILE for the cluster "
+                                 "(scripts/local-slurm.sh start prints the line for a local one)");
+
     s.folder =
         r.folder.empty()
             ? r.pattern.parent_path() / "varnix-farm" /
                   (r.scene.stem().string() + "-" + timeStamp() + "-" + std::to_string(::getpid()))
             : r.folder;
     std::error_code ec;
+    // The outermost folder this submission makes, removed again if sbatch refuses.
+    fs::path made;
+    for (fs::path p = s.folder; !p.empty() && p != p.parent_path() && !fs::exists(p, ec);
+         p = p.parent_path())
+        made = p;
     fs::create_directories(s.folder / "logs", ec);
     fs::create_directories(s.folder / "results", ec);
     if (ec) throw std::runtime_error(s.folder.string() + ": cannot be made: " + ec.message());
@@ -132,6 +145,8 @@ FarmSubmission submitFarmJob(const FarmRequest& r) {
     sbatch.insert(sbatch.end(), r.sbatchArguments.begin(), r.sbatchArguments.end());
     sbatch.push_back((s.folder / "task.sh").string());
     const ProgramRun run = runProgram(sbatch);
+    // A submission that did not happen leaves no folder behind.
+    if ((!run.started || run.exitCode != 0) && !made.empty()) fs::remove_all(made, ec);
     if (!run.started)
         throw std::runtime_error("sbatch cannot be run: install Slurm's clients (slurm-wlm; "
                                  "scripts/install-deps.sh) or run where they are");

@@ -193,6 +193,28 @@ TEST_F(Farm, AFailedFrameIsReportedWithItsLogWhileTheOthersLand) {
     EXPECT_THAT(farm.err, HasSubstr("--skip-existing"));
 }
 
+TEST_F(Farm, ATaskCancelledOnTheClusterIsReportedAsFailedWhileTheOthersLand) {
+    // Six frames on three one-CPU nodes: the last task waits for the first three, long enough to
+    // cancel it from outside, as an operator or a lost node would end it.
+    Tool farm({"farm", kParticles, "--frames", "1-6", "--size", "320x240", "--cpus-per-task", "1",
+               "-o", (scratch_ / "p_####.png").string(), "--wait"},
+              scratch_.path());
+    std::string job;
+    for (int i = 0; i < 200 && job.empty(); ++i) {
+        const std::string err = farm.err();
+        const std::size_t at = err.find("submitted job ");
+        if (at != std::string::npos) job = err.substr(at + 14, err.find(':', at) - at - 14);
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_FALSE(job.empty()) << farm.err();
+    ASSERT_EQ(std::system(("scancel " + job + "_5").c_str()), 0);
+    EXPECT_EQ(farm.wait(), 1) << farm.out() << farm.err();
+    EXPECT_THAT(farm.out(), HasSubstr("frame 6 failed: its task recorded no result"));
+    EXPECT_THAT(farm.out(), HasSubstr("logs/task-5.log"));
+    EXPECT_THAT(farm.out(), HasSubstr("5 frames done, 1 failed"));
+    EXPECT_EQ(framesIn(scratch_.path()).size(), 5u);
+}
+
 TEST_F(Farm, SkipExistingAfterAPartialRunRendersOnlyWhatIsMissing) {
     const fs::path pattern = scratch_ / "p_####.png";
     ASSERT_EQ(runTool(farmArguments("1-6", pattern, {"--wait"}), scratch_.path()).exitCode, 0);
