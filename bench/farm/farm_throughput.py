@@ -16,6 +16,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -56,6 +57,8 @@ def main():
     if not os.path.exists(VARNIX):
         sys.exit("build first: %s is missing" % VARNIX)
 
+    # SIGTERM (a timeout, a CI runner) ends the run through the same clean-up as Ctrl-C.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     scratch = tempfile.mkdtemp(prefix="varnix-farm-bench.")
     cluster = os.path.join(scratch, "cluster")
     env = dict(os.environ)
