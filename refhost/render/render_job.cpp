@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 #include "refhost/formats/format_error.h"
 #include "refhost/render/image_output.h"
