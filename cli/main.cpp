@@ -8,6 +8,7 @@
 
 #include "cli/command_errors.h"
 #include "cli/edit_command.h"
+#include "cli/farm_command.h"
 #include "cli/inprocess/bake_command.h"
 #include "cli/inprocess/export_command.h"
 #include "cli/inprocess/nodes_command.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     cli::addBakeCommand(app, modulePath);
     cli::addExportCommand(app, modulePath);
     cli::addRenderCommand(app, modulePath);
+    cli::addFarmCommand(app, modulePath);
     cli::addEditCommand(app, modulePath);
     cli::addPanelCommand(app, modulePath);
 

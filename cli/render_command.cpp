@@ -12,8 +12,9 @@
 #include <thread>
 
 #include "cli/command_errors.h"
+#include "cli/render_progress.h"
 #include "cli/shared_options.h"
-#include "refhost/formats/lws_statements.h"
+#include "refhost/render/frame_list.h"
 #include "refhost/render/render_job.h"
 #include "refhost/session/module_path.h"
 
@@ -26,6 +27,8 @@ struct RenderArguments {
     std::string output = "render.png";
     std::optional<int> frame;
     std::string frames;
+    bool skipExisting = false;
+    bool renderNode = false;
     int threads = 0;
     std::string size;
     int samples = 0;
@@ -39,52 +42,22 @@ bool parseInt(std::string_view text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// "A-B" or "A-B:STEP" with A <= B and STEP >= 1.
-std::optional<refhost::render::FrameRange> parseFrames(const std::string& text) {
-    const std::size_t dash = text.find('-', 1);
-    if (dash == std::string::npos) return std::nullopt;
-    const std::size_t colon = text.find(':', dash);
-    refhost::render::FrameRange r;
-    if (!parseInt(std::string_view(text).substr(0, dash), r.first) ||
-        !parseInt(std::string_view(text).substr(dash + 1, colon == std::string::npos
-                                                              ? std::string::npos
-                                                              : colon - dash - 1),
-                  r.last) ||
-        (colon != std::string::npos &&
-         !parseInt(std::string_view(text).substr(colon + 1), r.step)))
-        return std::nullopt;
-    if (r.last < r.first || r.step < 1) return std::nullopt;
-    return r;
-}
-
 std::string checkFrames(const std::string& text) {
-    return parseFrames(text) ? std::string{}
-                             : "expected FIRST-LAST or FIRST-LAST:STEP, got \"" + text + "\"";
+    try {
+        refhost::render::parseFrameList(text);
+        return {};
+    } catch (const refhost::render::FrameListError& e) {
+        return e.what();
+    }
 }
 
-std::string checkSize(const std::string& text) {
-    const std::size_t x = text.find_first_of("xX");
-    int w = 0, h = 0;
-    if (x == std::string::npos || !parseInt(std::string_view(text).substr(0, x), w) ||
-        !parseInt(std::string_view(text).substr(x + 1), h) || w < 1 || h < 1 ||
-        w > refhost::lws::kMaxFrameSide || h > refhost::lws::kMaxFrameSide ||
-        static_cast<long long>(w) * h > refhost::lws::kMaxFramePixels)
-        return "expected WIDTHxHEIGHT with sides from 1 to " +
-               std::to_string(refhost::lws::kMaxFrameSide) + " and at most " +
-               std::to_string(refhost::lws::kMaxFramePixels) + " pixels, got \"" + text + "\"";
-    return {};
-}
-
-void drawProgress(int frameIndex, int frameCount, const refhost::render::FrameProgress& p) {
-    const int every = std::max(1, p.height / 64); // about 64 redraws a pass
-    if (p.rows % every != 0 && p.rows != p.height) return;
-    const double done = (p.pass + static_cast<double>(p.rows) / p.height) / p.passes;
-    const int width = 30, filled = static_cast<int>(done * width);
-    std::fprintf(stderr, "\r[%s%s] frame %d/%d  pass %d/%d  rows %d/%d ",
-                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                 std::string(static_cast<std::size_t>(width - filled), ' ').c_str(),
-                 frameIndex + 1, frameCount, p.pass + 1, p.passes, p.rows, p.height);
-    std::fflush(stderr);
+std::string checkPattern(const std::string& text) {
+    try {
+        refhost::render::checkOutputPattern(text);
+        return {};
+    } catch (const refhost::render::FrameListError& e) {
+        return "\"" + text + "\": " + e.what();
+    }
 }
 
 void run(const RenderArguments& a, const std::string& modulePath) {
@@ -92,9 +65,11 @@ void run(const RenderArguments& a, const std::string& modulePath) {
     job.scene = a.scene;
     job.output = a.output;
     job.frame = a.frame;
-    if (!a.frames.empty()) job.frames = parseFrames(a.frames);
+    if (!a.frames.empty()) job.frames = refhost::render::parseFrameList(a.frames);
+    job.skipExisting = a.skipExisting;
     job.frameSettings.threads =
-        a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        a.threads > 0 ? a.threads
+                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     job.frameSettings.passes = a.samples;
     if (!a.size.empty()) {
         const std::size_t x = a.size.find_first_of("xX");
@@ -105,14 +80,27 @@ void run(const RenderArguments& a, const std::string& modulePath) {
     job.session.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
     job.session.messageEcho = stderr;
     job.session.contentDirectory = a.content;
-    const bool bar = !a.quiet && ::isatty(STDERR_FILENO);
-    if (bar) job.progress = drawProgress;
+    if (a.renderNode) job.session.mode = refhost::HostMode::RenderNode;
+    RenderProgress report(::isatty(STDERR_FILENO) ? RenderProgress::Style::Bar
+                                                  : RenderProgress::Style::Lines,
+                          stderr);
+    if (!a.quiet) {
+        job.progress = [&](int index, int count, const refhost::render::FrameProgress& p) {
+            report.progress(index, count, p);
+        };
+        job.frameEvents = [&](const refhost::render::FrameEvent& e) { report.frameEvent(e); };
+    }
     const refhost::render::RenderSummary s = refhost::render::runRenderJob(job);
-    if (bar) std::fprintf(stderr, "\n");
+    report.finish();
     const double raysPerSecond = s.seconds > 0.0 ? static_cast<double>(s.rays) / s.seconds : 0.0;
-    std::fprintf(stderr, "varnix: rendered %d frame%s (%dx%d, %d pass%s) in %.2f s, %.2f M rays/s\n",
-                 s.frames, s.frames == 1 ? "" : "s", s.width, s.height, s.passes,
-                 s.passes == 1 ? "" : "es", s.seconds, raysPerSecond / 1e6);
+    if (s.frames > 0)
+        std::fprintf(stderr,
+                     "varnix: rendered %d frame%s (%dx%d, %d pass%s) in %.2f s, %.2f M rays/s\n",
+                     s.frames, s.frames == 1 ? "" : "s", s.width, s.height, s.passes,
+                     s.passes == 1 ? "" : "es", s.seconds, raysPerSecond / 1e6);
+    if (s.skipped > 0)
+        std::fprintf(stderr, "varnix: skipped %d frame%s whose file exists\n", s.skipped,
+                     s.skipped == 1 ? "" : "s");
     for (const auto& path : s.written)
         std::cout << path.string() << "\n";
 }
@@ -124,16 +112,27 @@ void addRenderCommand(CLI::App& app, const std::string& modulePath) {
     CLI::App* render = app.add_subcommand(
         "render", "Render a scene (default: the demo scene) to a PNG or EXR image");
     render->add_option("scene", a->scene, "The scene file (.lws; default: the demo scene)");
-    render->add_option("-o,--output", a->output, "The image to write: .png or .exr (default: render.png)")
-        ->check(kOutputFileName);
-    auto* frame = render->add_option("--frame", a->frame, "The frame to render (default: the scene's)");
-    render->add_option("--frames", a->frames, "A range FIRST-LAST[:STEP]: one numbered file per frame")
-        ->check(checkFrames, "FIRST-LAST[:STEP]")
+    render
+        ->add_option("-o,--output", a->output,
+                     "The image to write: .png or .exr (default: render.png); a run of # in "
+                     "the name is the frame number (shot_####.png)")
+        ->check(kOutputFileName)
+        ->check(CLI::Validator(checkPattern, "FILE"));
+    auto* frame =
+        render->add_option("--frame", a->frame, "The frame to render (default: the scene's)");
+    render
+        ->add_option("--frames", a->frames,
+                     "Frames and ranges such as 1,5,10-20,30-40:2: one numbered file per frame")
+        ->check(CLI::Validator(checkFrames, "LIST"))
         ->excludes(frame);
+    render->add_flag("--skip-existing", a->skipExisting,
+                     "Leave a frame whose file exists as it is (files appear only when whole)");
+    render->add_flag("--render-node", a->renderNode,
+                     "Run the host as a render node: no panels, no interactive services");
     render->add_option("--threads", a->threads, "Render threads (default: every core)")
         ->check(CLI::Range(1, 256));
     render->add_option("--size", a->size, "Image size WIDTHxHEIGHT (default: the camera's)")
-        ->check(checkSize, "WIDTHxHEIGHT");
+        ->check(kImageSize);
     render->add_option("--samples", a->samples, "Antialiasing passes (default: the camera's)")
         ->check(CLI::Range(1, 256));
     render->add_flag("--float", a->floatExr, "EXR colour as 32-bit float instead of half");

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "refhost/formats/lws_statements.h"
 
 namespace cli {
 
@@ -47,5 +51,25 @@ inline void requireOutputKind(const std::string& output, const std::string& exte
         throw std::runtime_error(output + ": the output must be " + kind + " file (" + extension +
                                  ")");
 }
+
+// An image size WIDTHxHEIGHT inside the frame limits the scene reader also holds to.
+inline const CLI::Validator kImageSize(
+    [](std::string& text) {
+        auto parse = [](std::string_view t, int& v) {
+            const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v);
+            return error == std::errc() && end == t.data() + t.size();
+        };
+        const std::size_t x = text.find_first_of("xX");
+        int w = 0, h = 0;
+        if (x == std::string::npos || !parse(std::string_view(text).substr(0, x), w) ||
+            !parse(std::string_view(text).substr(x + 1), h) || w < 1 || h < 1 ||
+            w > refhost::lws::kMaxFrameSide || h > refhost::lws::kMaxFrameSide ||
+            static_cast<long long>(w) * h > refhost::lws::kMaxFramePixels)
+            return "expected WIDTHxHEIGHT with sides from 1 to " +
+                   std::to_string(refhost::lws::kMaxFrameSide) + " and at most " +
+                   std::to_string(refhost::lws::kMaxFramePixels) + " pixels, got \"" + text + "\"";
+        return std::string();
+    },
+    "WIDTHxHEIGHT");
 
 } // namespace cli

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev libstb-dev
     libembree-dev libopenexr-dev libosd-dev
+    slurm-wlm munge                     # farm rendering and its local test cluster
 )
 
 missing=()

@@ -164,12 +164,13 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
 
             FrameImage image(width, height);
             std::atomic<std::uint64_t> rays{0};
-            auto report = [&](int rows) {
+            const int stages = pixelFilters.empty() ? 1 : 2;
+            auto report = [&](int stage, int rows) {
                 if (progress)
-                    progress({static_cast<int>(pass), static_cast<int>(plan.size()), rows,
-                              height});
+                    progress({static_cast<int>(pass), static_cast<int>(plan.size()), stage,
+                              stages, rows, height});
             };
-            report(0);
+            report(0, 0);
             forEachRow(
                 height, settings_.threads,
                 [&](int y) {
@@ -189,7 +190,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                     }
                     rays += SceneTracer::takeRayCount();
                 },
-                report);
+                [&](int rows) { report(0, rows); });
             if (!pixelFilters.empty()) {
                 forEachRow(
                     height, settings_.threads,
@@ -202,7 +203,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                             }
                         rays += SceneTracer::takeRayCount();
                     },
-                    {});
+                    [&](int rows) { report(1, rows); });
             }
             stats_.rays += rays;
             for (std::size_t i = 0; i < sum.rgba.size(); ++i)

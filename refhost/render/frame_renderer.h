@@ -25,10 +25,17 @@ struct FrameSettings {
     int threads = 1;           // >= 1
 };
 
-// Progress: passes done and rows done within the current pass.
+// Progress: passes done, and within the current pass its stage (the host's own render of its
+// geometry, then the module's pixel filters when there are any) and the rows done in that stage.
 struct FrameProgress {
     int pass = 0, passes = 1;
+    int stage = 0, stages = 1; // stage 1 of 2: the pixel filters
     int rows = 0, height = 1;
+
+    // The share of the frame done, 0 to 1, counting every stage of every pass as equal work.
+    double fraction() const {
+        return (pass + (stage + static_cast<double>(rows) / height) / stages) / passes;
+    }
 };
 using ProgressCallback = std::function<void(const FrameProgress&)>;
 

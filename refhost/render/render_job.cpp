@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 #include "refhost/formats/format_error.h"
 #include "refhost/render/image_output.h"
@@ -20,52 +20,78 @@ void checkOutputFolder(const std::filesystem::path& output) {
     if (!std::filesystem::is_directory(folder, ec))
         throw FormatError(output.string(), "", "the folder " + folder.string() + " does not exist");
     if (::access(folder.c_str(), W_OK) != 0)
-        throw FormatError(output.string(), "", "the folder " + folder.string() + " is not writable");
+        throw FormatError(output.string(), "",
+                          "the folder " + folder.string() + " is not writable");
 }
 
 } // namespace
 
-std::filesystem::path numberedOutput(const std::filesystem::path& output, int frame) {
-    char number[16];
-    std::snprintf(number, sizeof number, "_%04d", frame);
-    std::filesystem::path p = output;
-    p.replace_filename(output.stem().string() + number + output.extension().string());
-    return p;
-}
-
 RenderSummary runRenderJob(const RenderJob& job) {
     checkOutputFolder(job.output);
+    try {
+        checkOutputPattern(job.output);
+    } catch (const FrameListError& e) {
+        throw FormatError(job.output.string(), "", e.what());
+    }
     const auto start = std::chrono::steady_clock::now();
+    auto secondsSince = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+    const bool numbered = !job.frames.empty();
+    RenderSummary summary;
+
+    // A frame whose file is in place is done: a file only appears under its final name once it
+    // is whole. When every frame is done the scene is not even loaded.
+    auto done = [&](const std::filesystem::path& out) {
+        std::error_code ec;
+        return job.skipExisting && std::filesystem::is_regular_file(out, ec);
+    };
+    std::vector<int> frames = job.frames;
+    if (numbered && std::all_of(frames.begin(), frames.end(),
+                                [&](int f) { return done(frameOutput(job.output, f, true)); })) {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (job.frameEvents)
+                job.frameEvents({FrameEvent::Skipped, frames[i], static_cast<int>(i),
+                                 static_cast<int>(frames.size()),
+                                 frameOutput(job.output, frames[i], true)});
+        summary.skipped = static_cast<int>(frames.size());
+        summary.seconds = secondsSince(start);
+        return summary;
+    }
+
     HostSession session(loadScene(job.scene, job.session), job.scene.string(), job.session);
     session.attachInstances();
-
-    std::vector<int> frames;
-    if (job.frames)
-        for (int f = job.frames->first; f <= job.frames->last; f += job.frames->step)
-            frames.push_back(f);
-    else
-        frames.push_back(job.frame.value_or(session.scene().currentFrame));
+    if (!numbered) frames.push_back(job.frame.value_or(session.scene().currentFrame));
 
     FrameRenderer renderer(session, job.frameSettings);
-    RenderSummary summary;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
+    const int count = static_cast<int>(frames.size());
+    for (int index = 0; index < count; ++index) {
+        const int f = frames[static_cast<std::size_t>(index)];
+        const std::filesystem::path out = frameOutput(job.output, f, numbered);
+        if (done(out)) {
+            if (job.frameEvents) job.frameEvents({FrameEvent::Skipped, f, index, count, out});
+            ++summary.skipped;
+            continue;
+        }
+        const auto frameStart = std::chrono::steady_clock::now();
+        const std::uint64_t raysBefore = renderer.stats().rays;
+        if (job.frameEvents) job.frameEvents({FrameEvent::Started, f, index, count, out});
         auto progress = [&](const FrameProgress& p) {
-            if (job.progress)
-                job.progress(static_cast<int>(i), static_cast<int>(frames.size()), p);
+            if (job.progress) job.progress(index, count, p);
             summary.passes = p.passes;
         };
-        const FrameImage image = renderer.render(frames[i], progress);
-        const std::filesystem::path out =
-            job.frames ? numberedOutput(job.output, frames[i]) : job.output;
+        const FrameImage image = renderer.render(f, progress);
         writeImage(out, image, job.floatExr);
         summary.written.push_back(out);
         summary.width = image.width;
         summary.height = image.height;
+        ++summary.frames;
+        if (job.frameEvents)
+            job.frameEvents({FrameEvent::Saved, f, index, count, out, secondsSince(frameStart),
+                             renderer.stats().rays - raysBefore});
     }
-    summary.frames = static_cast<int>(frames.size());
     summary.rays = renderer.stats().rays;
-    summary.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    summary.seconds = secondsSince(start);
     return summary;
 }
 

@@ -74,10 +74,6 @@ TEST(RenderJob, MissingOutputFolderIsRefusedBeforeRendering) {
     EXPECT_FALSE(std::filesystem::exists(job.output));
 }
 
-TEST(RenderJob, NumberedOutputs) {
-    EXPECT_EQ(numberedOutput("dir/out.png", 7), std::filesystem::path("dir/out_0007.png"));
-    EXPECT_EQ(numberedOutput("out.exr", 12345), std::filesystem::path("out_12345.exr"));
-}
 
 } // namespace
 } // namespace refhost::render
