@@ -1,5 +1,6 @@
 #include "cli/edit_command.h"
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -53,8 +54,10 @@ void editGradient(const EditArguments& a, const std::string& modulePath) {
 
 void run(const CLI::App& command, const EditArguments& a, const std::string& modulePath) {
     if (!a.surface.empty()) return editGradient(a, modulePath);
-    refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
-                                   editsInOrder(command, a), a.output);
+    for (const std::string& warning :
+         refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
+                                        editsInOrder(command, a), a.output))
+        std::cerr << "varnix: warning: " << warning << "\n";
 }
 
 } // namespace

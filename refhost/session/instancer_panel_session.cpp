@@ -7,6 +7,7 @@
 #include "refhost/formats/lws_writer.h"
 #include "refhost/panels/panel_host.h"
 #include "refhost/session/instancer_settings.h"
+#include "refhost/session/saved_scene_check.h"
 #include "refhost/session/session_error.h"
 #include "refhost/xpanels/xpanel_drawing.h"
 #include "refhost/xpanels/xpanel_layout.h"
@@ -172,9 +173,11 @@ void drawInstancerPanel(const std::filesystem::path& scene, const SessionOptions
     writeFileReplacing(output, bytes);
 }
 
-void editInstancerSettings(const std::filesystem::path& scene, const SessionOptions& options,
-                           const std::string& item, const std::vector<PanelEdit>& edits,
-                           const std::filesystem::path& output) {
+std::vector<std::string> editInstancerSettings(const std::filesystem::path& scene,
+                                               const SessionOptions& options,
+                                               const std::string& item,
+                                               const std::vector<PanelEdit>& edits,
+                                               const std::filesystem::path& output) {
     HostSession session(loadScene(scene, options), scene.string(), options);
     session.attachInstances();
     // "Just Cast Shadows" belongs to the whole module and is saved by its volumetric handler: in
@@ -201,6 +204,7 @@ void editInstancerSettings(const std::filesystem::path& scene, const SessionOpti
     }
     session.saveInstances();
     saveLws(session.scene(), output);
+    return objectsNotFoundFrom(session.scene(), output, options);
 }
 
 } // namespace refhost

@@ -86,9 +86,12 @@ void drawInstancerPanel(const std::filesystem::path& scene, const SessionOptions
 // `varnix edit`: loads the scene, attaches the module's instances, applies the edits in order
 // through the item's settings panel, lets the instances save and writes the scene to `output`
 // through a temporary file. Every failure throws (SessionError, XPanelError, FormatError) and
-// writes nothing.
-void editInstancerSettings(const std::filesystem::path& scene, const SessionOptions& options,
-                           const std::string& item, const std::vector<PanelEdit>& edits,
-                           const std::filesystem::path& output);
+// writes nothing. Answers, as `varnix save` does, a warning for each object file that the
+// written scene will not find from its own folder.
+std::vector<std::string> editInstancerSettings(const std::filesystem::path& scene,
+                                               const SessionOptions& options,
+                                               const std::string& item,
+                                               const std::vector<PanelEdit>& edits,
+                                               const std::filesystem::path& output);
 
 } // namespace refhost

@@ -121,13 +121,38 @@ TEST(EditTool, BadInputExitsNonZeroWritesNothingAndLeavesTheSceneAlone) {
     EXPECT_EQ(readFile(scene), before);
 }
 
+// A scene written two folders away no longer finds its objects by the paths it keeps: `save`
+// and `edit` both write it and say which objects it will miss.
+TEST(EditTool, WritingElsewhereWarnsOfObjectsNotFoundLikeSave) {
+    ScratchFolder folder;
+    const auto scene = editScene(folder);
+    std::filesystem::create_directories(folder / "far/away");
+    const auto output = folder / "far/away/out.lws";
+    const std::vector<std::vector<std::string>> commands{
+        {"save", scene.string(), "-o", output.string()},
+        {"edit", scene.string(), "--item", "grid", "--set", "Random Seed=3", "-o", output.string()},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::filesystem::remove(output);
+        const ToolRun run = runTool(command);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(output));
+        for (const char* object : {"ball.lwo", "rock.lwo", "grid.lwo"})
+            EXPECT_NE(run.err.find("warning: " + output.string() + ": object file \"" + object +
+                                   "\" is not found from the scene's folder"),
+                      std::string::npos)
+                << run.err;
+    }
+}
+
 // The module-wide "Just Cast Shadows" is saved by the scene's Varnix volumetric handler.
 TEST(EditTool, JustCastShadowsIsSavedWithTheVolumetricHandler) {
     ScratchFolder folder;
     const auto edited = folder / "shadows.lws";
-    const ToolRun run = runTool({"edit", (kExamples / "weight_maps.lws").string(), "--item", "grid",
-                                 "--set", "Just Cast Shadows=on", "--content", kExamples.string(),
-                                 "-o", edited.string()});
+    const ToolRun run =
+        runTool({"edit", (kExamples / "weight_maps.lws").string(), "--item", "grid", "--set",
+                 "Just Cast Shadows=on", "--content", kExamples.string(), "-o", edited.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string text = readFile(edited);
     const std::size_t chunk = text.find("{ SHAD");
