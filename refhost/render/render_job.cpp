@@ -57,7 +57,7 @@ RenderSummary runRenderJob(const RenderJob& job) {
         const FrameImage image = renderer.render(frames[i], progress);
         const std::filesystem::path out =
             job.frames ? numberedOutput(job.output, frames[i]) : job.output;
-        writeImage(out, image, job.floatExr);
+        writeImage(out, image, {job.floatExr, job.pngAlpha});
         summary.written.push_back(out);
         summary.width = image.width;
         summary.height = image.height;

@@ -25,6 +25,7 @@ struct RenderJob {
     std::optional<FrameRange> frames;  // one numbered file per frame: out_0001.png
     FrameSettings frameSettings;
     bool floatExr = false;
+    bool pngAlpha = false; // PNG frames as RGBA
     SessionOptions session;
     // Progress of the whole job: the frame's place in the job and the frame's own progress.
     std::function<void(int frameIndex, int frameCount, const FrameProgress&)> progress;
