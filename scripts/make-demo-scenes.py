@@ -320,21 +320,25 @@ def light(number, name, kind, rotation, intensity, shadows, colour=(1, 1, 1)):
             f"LightType {kind}\nShadowType {1 if shadows else 0}\nShadowColor 0 0 0\n\n")
 
 
-def camera(position, rotation, zoom=3.2, size=(640, 480), dof=None):
-    # Five passes; nine with depth of field, since the lens moves only from nine passes up.
+def camera(position, rotation, zoom=3.2, size=(640, 480), dof=None, level=None):
+    # Five passes (level 0); nine with depth of field (level 1), since the lens moves only from
+    # nine passes up; `level` asks for more (2: 17 passes).
     focus, fstop = dof if dof else (10, 4)
+    if level is None:
+        level = 1 if dof else 0
     return ("AddCamera 30000000\nCameraName Camera\nShowCamera 1 -1 0.125490 0.878431 0.125490\n"
             "CameraMotion\n" + placed(position, rotation) +
             f"ZoomFactor {zoom:g}\nFrameSize {size[0]} {size[1]}\nPixelAspect 1\n"
-            f"AntiAliasingLevel {1 if dof else 0}\nAASamples 1\n"
+            f"AntiAliasingLevel {level}\nAASamples 1\n"
             f"DepthOfField {1 if dof else 0}\nFocalDistance {focus:g}\nLensFStop {fstop:g}\n\n")
 
 
-def scene_end(recursion=6):
+def scene_end(recursion=6, sky_squeeze=2):
+    # A larger sky squeeze reaches the zenith colour nearer the horizon.
     return ("AmbientColor 1 1 1\nAmbientIntensity 0.12\n\n"
             "SolidBackdrop 0\nBackdropColor 0 0 0\nZenithColor 0.12 0.28 0.6\n"
             "SkyColor 0.68 0.8 0.95\nGroundColor 0.5 0.48 0.42\nNadirColor 0.3 0.28 0.24\n"
-            "SkySqueezeAmount 2\nGroundSqueezeAmount 2\n\nFogType 0\n\n"
+            f"SkySqueezeAmount {sky_squeeze:g}\nGroundSqueezeAmount 2\n\nFogType 0\n\n"
             f"RenderMode 2\nRayTraceEffects 15\nRayRecursionLimit {recursion}\n\n"
             "Plugin VolumetricHandler 1 Varnix\n{ PLUG\n}\nEndPlugin\n"
             "Plugin PixelFilterHandler 1 Varnix\n{ PLUG\n}\nEndPlugin\n")
@@ -344,9 +348,13 @@ HEADER = ("LWSC\n5\n\nFirstFrame 1\nLastFrame 60\nFrameStep 1\nCurrentFrame 1\n"
           "FramesPerSecond 30\n\n")
 
 CUBE, PYRAMID, BALL, GROUND, SCATTER = (0x10000000 + i for i in range(5))
+FRONT_CAMERA = ((0, 4.0, -16.5), (0, 9, 0), 2.5)  # position, heading/pitch/bank, zoom
+FRONT_SKY_SQUEEZE = 6
 
 
-def field_scene(dof=None):
+def field_scene(dof=None, front_page=False):
+    """The demo's field; `front_page`: the picture on the project's front page, lower and wider
+    so that the sky's gradient shows above the field, in 17 passes."""
     return (HEADER +
             representative(CUBE, "objects/painted_cube.lwo") +
             representative(PYRAMID, "objects/painted_pyramid.lwo") +
@@ -359,7 +367,9 @@ def field_scene(dof=None):
                        entry(BALL, 0.4, 0.8, 1.5)], seed=11) + "\n" +
             light(0, "Sun", 0, (35, 50, 0), 1.0, True, (1.0, 0.96, 0.88)) +
             light(1, "Fill", 0, (-140, 25, 0), 0.25, False, (0.75, 0.85, 1.0)) +
-            camera((0, 4.2, -15), (0, 14, 0), dof=dof) + scene_end())
+            (camera(FRONT_CAMERA[0], FRONT_CAMERA[1], zoom=FRONT_CAMERA[2], level=2)
+             if front_page else camera((0, 4.2, -15), (0, 14, 0), dof=dof)) +
+            scene_end(sky_squeeze=FRONT_SKY_SQUEEZE if front_page else 2))
 
 
 def null_instancer(item_id, name, position, object_id, scale, seed):
@@ -392,7 +402,7 @@ def glass_and_mirror_scene():
 
 def main():
     write_objects()
-    write("demo.lws", field_scene().encode())
+    write("demo.lws", field_scene(front_page=True).encode())
     write("depth_of_field.lws", field_scene(dof=(15.5, 0.3)).encode())
     write("glass_and_mirror.lws", glass_and_mirror_scene().encode())
 
