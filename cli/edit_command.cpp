@@ -24,6 +24,7 @@ struct EditArguments {
     std::string object;
     std::vector<std::string> keys;
     std::string content;
+    bool list = false;
     CLI::Option* setOption = nullptr;
     CLI::Option* pressOption = nullptr;
 };
@@ -54,6 +55,11 @@ void editGradient(const EditArguments& a, const std::string& modulePath) {
 
 void run(const CLI::App& command, const EditArguments& a, const std::string& modulePath) {
     if (!a.surface.empty()) return editGradient(a, modulePath);
+    if (a.list) {
+        std::cout << refhost::listInstancerPanel(a.scene, sessionOptions(modulePath, a.content),
+                                                 a.item);
+        return;
+    }
     for (const std::string& warning :
          refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
                                         editsInOrder(command, a), a.output))
@@ -100,14 +106,22 @@ void addEditCommand(CLI::App& app, const std::string& modulePath) {
         ->option_text("OP")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->needs(surface);
-    edit->add_option("-o,--output", a->output,
-                     "The file to write: the scene (.lws), or with --surface the object (.lwo)")
-        ->required()
-        ->check(kOutputFileName);
+    CLI::Option* output =
+        edit->add_option("-o,--output", a->output,
+                         "The file to write: the scene (.lws), or with --surface the object (.lwo)")
+            ->check(kOutputFileName);
+    edit->add_flag("--list", a->list,
+                   "List every control of the item's settings panel and its sub-panels with "
+                   "its value (as --set takes it), type and range or choices; writes nothing")
+        ->needs(item)
+        ->excludes(output)
+        ->excludes(a->setOption)
+        ->excludes(a->pressOption);
     addContentOption(*edit, a->content);
     edit->callback([a, edit, &modulePath] {
         if (a->item.empty() && a->surface.empty())
             throw CLI::RequiredError("--item or --surface");
+        if (!a->list && a->output.empty()) throw CLI::RequiredError("-o,--output");
         runSubcommand([&] { run(*edit, *a, modulePath); });
     });
 }

@@ -1,6 +1,9 @@
 #include "refhost/session/instancer_panel_session.h"
 
 #include <algorithm>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 #include "framework/host/lwhandler.h"
 #include "refhost/formats/file_output.h"
@@ -171,6 +174,55 @@ void drawInstancerPanel(const std::filesystem::path& scene, const SessionOptions
         bytes = drawXPanel(layoutXPanel(title, driver.controls())).encodePng();
     }
     writeFileReplacing(output, bytes);
+}
+
+namespace {
+
+// The kind of value a control takes, in a user's words, with its range or its choices.
+std::string rangeText(const XPanelControlState& c) {
+    const bool percent = c.dataType == "percent" || c.dataType == "percent3";
+    const auto bound = [&](double v) {
+        std::ostringstream s;
+        s.imbue(std::locale::classic());
+        s << std::setprecision(15) << v << (percent ? "%" : "");
+        return s.str();
+    };
+    if (c.controlClass == "iBoolean") return "switch: on or off";
+    if (!c.choices.empty()) return "choice: " + listed(c.choices);
+    std::string text = c.dataType == "percent"    ? "percent"
+                       : c.dataType == "percent3" ? "three percentages X,Y,Z"
+                       : c.dataType == "angle"    ? "angle in degrees"
+                       : c.dataType == "angle3"   ? "three angles in degrees H,P,B"
+                       : c.dataType == "integer"  ? "whole number"
+                                                  : c.dataType;
+    if (c.range) text += ", " + bound(c.range->minimum) + " to " + bound(c.range->maximum);
+    return text;
+}
+
+void listControls(std::ostream& out, const std::string& title, const XPanelDriver& driver) {
+    out << title << ":\n";
+    for (const XPanelControlState& c : driver.controls()) {
+        if (c.label.empty()) continue; // the read-only summary lines
+        if (c.controlClass == "vButton") {
+            out << "  " << c.label << " (button)\n";
+            continue;
+        }
+        out << "  " << c.label << " = " << c.typedText << " (" << rangeText(c) << ")\n";
+    }
+}
+
+} // namespace
+
+std::string listInstancerPanel(const std::filesystem::path& scene, const SessionOptions& options,
+                               const std::string& item) {
+    HostSession session(loadScene(scene, options), scene.string(), options);
+    session.attachInstances();
+    std::ostringstream out;
+    InstancerPanel panel(session, item);
+    listControls(out, "Settings of \"" + item + "\"", panel.main());
+    listControls(out, "Rotation settings", panel.openSubPanel(InstancerSubPanel::Rotation));
+    listControls(out, "Scaling settings", panel.openSubPanel(InstancerSubPanel::Scaling));
+    return out.str();
 }
 
 std::vector<std::string> editInstancerSettings(const std::filesystem::path& scene,
