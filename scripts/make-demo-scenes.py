@@ -88,7 +88,8 @@ def surface(name, colour, diffuse=1.0, specular=0.0, glossiness=0.4, reflection=
     for tag, data in sub:
         body += chunk(tag, data, short=True)
     if planar_image:
-        # An image on the colour, projected straight down the Y axis, tiled every `size` units.
+        # An image on the colour, projected straight down the Y axis, tiled every `size` units,
+        # with pixel blending and texture antialiasing.
         clip, size = planar_image
         header = chunk("IMAP", s0("\x80") + chunk("CHAN", b"COLR", True) +
                        chunk("ENAB", struct.pack(">H", 1), True) +
@@ -100,7 +101,9 @@ def surface(name, colour, diffuse=1.0, specular=0.0, glossiness=0.4, reflection=
         body += chunk("BLOK", header + tmap + chunk("PROJ", struct.pack(">H", 0), True) +
                       chunk("AXIS", struct.pack(">H", 1), True) + chunk("IMAG", vx(clip), True) +
                       chunk("WRAP", struct.pack(">HH", 1, 1), True) +
-                      chunk("PIXB", struct.pack(">H", 1), True), True)
+                      chunk("PIXB", struct.pack(">H", 1), True) +
+                      # Texture antialiasing on, strength 1: far tiles show their average.
+                      chunk("AAST", struct.pack(">H", 1) + fp(1.0), True), True)
     if shader:
         server, data = shader
         header = chunk("SHDR", s0("\x80") + chunk("CHAN", b"COLR", True) +

@@ -36,6 +36,45 @@ Vec toVec(const double* d) {
     return {d[0], d[1], d[2]};
 }
 
+Vec cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec unit(const Vec& v) {
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return l > 0.0 ? Vec{v[0] / l, v[1] / l, v[2] / l} : Vec{0.0, 0.0, 0.0};
+}
+
+// The width, in pixels of the full-size image, of the spot at `mp` once projected into the
+// image: two spot-long steps across the surface (perpendicular to its geometric normal), taken
+// from world space into the layer's space, projected like the point `s` itself, the larger of
+// their extents in u and v. A step that crosses a wrapping seam is measured the short way round.
+double footprintPixels(const PreparedLayer& p, const LWMicropol& mp, const Vec& s,
+                       const ImageCoordinates& at, const Vec& textureNormal) {
+    const TextureLayer& layer = p.layer;
+    const Vec n = unit(toVec(mp.gNorm));
+    const Vec helper = std::fabs(n[0]) < 0.9 ? Vec{1.0, 0.0, 0.0} : Vec{0.0, 1.0, 0.0};
+    const Vec t1 = unit(cross(n, helper));
+    const Vec t2 = cross(n, t1);
+    const double w = p.image->width(), h = p.image->height();
+    double widest = 0.0;
+    for (const Vec& t : {t1, t2}) {
+        const Vec world{t[0] * mp.spotSize, t[1] * mp.spotSize, t[2] * mp.spotSize};
+        const Vec local =
+            layer.mapping.worldCoordinates ? world : mul(std::to_array(mp.wXfrm), world);
+        const Vec q = mul(p.toTexture, local);
+        const Vec step{s[0] + q[0] / layer.mapping.size[0], s[1] + q[1] / layer.mapping.size[1],
+                       s[2] + q[2] / layer.mapping.size[2]};
+        const ImageCoordinates there = projectPoint(layer, step, textureNormal);
+        double du = std::fabs(there.u - at.u), dv = std::fabs(there.v - at.v);
+        if (layer.projection == TextureProjection::Cylindrical ||
+            layer.projection == TextureProjection::Spherical)
+            du = std::min(du, std::fabs(layer.wrapWidth) - du);
+        widest = std::max({widest, du * w, dv * h});
+    }
+    return std::isfinite(widest) ? widest : 0.0;
+}
+
 double luminance(const Vec& c) {
     return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
 }
@@ -101,6 +140,8 @@ PreparedLayer prepareLayer(TextureLayer layer, const TextureImage* image) {
                 rot[static_cast<std::size_t>(j * 3 + i)];
     if (layer.kind == TextureLayer::Kind::Procedural)
         p.procedure = ProceduralTexture(layer.procedure, layer.procedureData);
+    if (layer.kind == TextureLayer::Kind::Image && layer.antialias && image)
+        p.mips = std::make_shared<const MipChain>(*image);
     p.image = image;
     p.layer = std::move(layer);
     return p;
@@ -156,6 +197,7 @@ bool ChannelTexture::layerValue(const PreparedLayer& p, const LWMicropol& mp, Ve
     if (layer.kind == TextureLayer::Kind::Image) {
         if (!p.image) return false;
         ImageCoordinates uv;
+        double footprint = 0.0; // in image pixels; 0: a point
         if (layer.projection == TextureProjection::UV) {
             if (!uvAt(layer, mp, uv.u, uv.v)) return false;
         } else {
@@ -163,8 +205,13 @@ bool ChannelTexture::layerValue(const PreparedLayer& p, const LWMicropol& mp, Ve
             const Vec gn = toVec(mp.gNorm);
             const Vec n = m.worldCoordinates ? gn : mul(std::to_array(mp.wXfrm), gn);
             uv = projectPoint(layer, s, mul(p.toTexture, n));
+            if (p.mips && mp.spotSize > 0.0)
+                footprint = footprintPixels(p, mp, s, uv, mul(p.toTexture, n)) *
+                            std::max(layer.antialiasStrength, 0.0);
         }
-        auto px = sampleImage(*p.image, uv, layer.wrapU, layer.wrapV, layer.pixelBlending);
+        auto px = p.mips ? sampleImageFiltered(*p.mips, uv, footprint, layer.wrapU, layer.wrapV,
+                                               layer.pixelBlending)
+                         : sampleImage(*p.image, uv, layer.wrapU, layer.wrapV, layer.pixelBlending);
         if (!px) return false;
         Vec c{(*px)[0], (*px)[1], (*px)[2]};
         if (!color_) c[0] = c[1] = c[2] = luminance(c);
