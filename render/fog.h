@@ -2,7 +2,7 @@
 // distance, and with which colour. Pure maths over the values the host's fog service answers.
 #pragma once
 
-#include "render/colour.h"
+#include "vecmath/colour.h"
 
 namespace varnix {
 

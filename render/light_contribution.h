@@ -7,11 +7,11 @@
 // the instances.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwtypes.h"
-#include "render/colour.h"
 #include "render/surface_sample.h"
 #include "render/trace_context.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 

@@ -2,9 +2,9 @@
 // translucent) part and the specular highlight, per unit of light colour. Pure maths.
 #pragma once
 
-#include "distribution/matrix34.h"
-#include "render/colour.h"
 #include "render/surface_sample.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 

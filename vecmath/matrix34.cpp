@@ -1,4 +1,4 @@
-#include "distribution/matrix34.h"
+#include "vecmath/matrix34.h"
 
 #include <algorithm>
 

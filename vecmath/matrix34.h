@@ -6,7 +6,7 @@
 // position. A * B applies B first. Angles are radians; (heading, pitch, bank) is Ry·Rx·Rz.
 #pragma once
 
-#include "distribution/sin_cos.h"
+#include "vecmath/sin_cos.h"
 
 #include <cmath>
 
