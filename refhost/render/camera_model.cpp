@@ -14,8 +14,6 @@ namespace refhost::render {
 
 namespace {
 
-using shading::normalize;
-
 struct Polar {
     double radius, degrees;
 };
