@@ -3,8 +3,8 @@
 
 A file belongs to the deepest folder of the order that holds it. It may include its own folder
 and folders of a lower rank of its own part (module, reference host), never a folder of the same
-rank beside it, never one above. The neutral library (vecmath) includes nothing of the tree
-and every part may include it. The reference host and the tool see only the host interface of
+rank beside it, never one above. The neutral library (vecmath, shading_model) includes only
+itself and every part may include it. The reference host and the tool see only the host interface of
 the module (framework/host); only cli/inprocess links module code. Tests follow the layer they
 test (tests/<folder>/ sees that folder and those below it), and test suites compile only files
 of their own folder.
@@ -20,7 +20,7 @@ ROW = re.compile(r"^\|\s*(-?\d+)\s*\|\s*`([^`]+)`\s*\|")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
 HOST_INTERFACE = "framework/host"
-NEUTRAL = "vecmath"
+NEUTRAL = ("vecmath", "shading_model")
 
 
 def read_order():
@@ -35,7 +35,7 @@ def read_order():
 
 
 def part_of(folder):
-    if folder == NEUTRAL:
+    if folder in NEUTRAL:
         return "neutral"
     if folder.startswith("refhost/"):
         return "refhost"
@@ -66,7 +66,7 @@ def allowed(source_folder, target_folder, ranks):
         return True
     source_part, target_part = part_of(source_folder), part_of(target_folder)
     if source_part == "neutral":
-        return False  # the standard library only
+        return target_part == "neutral" and ranks[target_folder] < ranks[source_folder]
     if target_part == "neutral":
         return True  # below everything
     if source_folder == "cli/inprocess":
