@@ -4,7 +4,7 @@
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
 #include "render/reflectance.h"
-#include "render/sample_patterns.h"
+#include "shading_model/sample_patterns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "framework/host/lwimage.h"
 #include "framework/host/lwraytrace.h"
 #include "framework/host_services.h"
-#include "render/sample_patterns.h"
+#include "shading_model/sample_patterns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "framework/host/lwlight.h"
 #include "render/fog.h"
 #include "render/reflectance.h"
-#include "render/sample_patterns.h"
+#include "shading_model/sample_patterns.h"
 
 #include <gtest/gtest.h>
 

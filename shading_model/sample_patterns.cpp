@@ -1,6 +1,6 @@
-#include "render/sample_patterns.h"
+#include "shading_model/sample_patterns.h"
 
-#include "distribution/random.h"
+#include "vecmath/golden_draws.h"
 
 #include <bit>
 #include <cmath>
@@ -14,7 +14,7 @@ double fraction(double x) {
 
 double lightItemHash(std::uint32_t lightItemNumber) {
     // The same hash as an instance's element draw.
-    return elementHash(lightItemNumber);
+    return goldenHash(lightItemNumber);
 }
 
 double positionHash(double x, double y, double z) {
