@@ -182,7 +182,7 @@ LightContribution sampled(const LightAtTime& light, const SurfaceSample& s, Vec3
     const double rotation =
         fraction(lightItemHash(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(
                      light.item))) +
-                 positionHash(s.position.x, s.position.y, s.position.z));
+                 positionHash(s.position));
     const Vec3 axis = normalize(light.forward);
     const bool shadowTests = takesShadows(s.object) && light.shadowType != LWLSHAD_OFF &&
                              context.scene().tracesShadows();
