@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "refhost/shading/sample_hashes.h"
 #include "refhost/shading/shading_math.h"
+#include "shading_model/sample_patterns.h"
 
 namespace refhost::shading {
 
@@ -75,14 +75,14 @@ LightColour sampled(const SurfaceSample& s, Vec3 view, const LightState& light,
     const bool area = light.type == LightType::Area;
     const int wanted = area ? light.quality * light.quality : 2 * light.quality;
     const int n = std::max(1, std::min(budget, wanted));
-    const double r = frac(light.hash + positionHash(s.position));
+    const double r = varnix::fraction(light.hash + positionHash(s.position));
     const Vec3 axis = normalize(light.forward);
     const bool shadows = receiver.receivesShadows && tracesShadows(light, host);
     LightColour sum;
     for (int i = 0; i < n; ++i) {
         Vec3 at;
         if (area) {
-            const SamplePoint sp = rotatedSamplePoint(static_cast<std::uint32_t>(i),
+            const varnix::SamplePoint sp = varnix::rotatedSamplePoint(static_cast<std::uint32_t>(i),
                                                       static_cast<std::uint32_t>(n), r);
             at = light.position + light.right * (sp.v - 0.5) + light.up * (sp.u - 0.5);
         } else {

@@ -5,7 +5,7 @@
 #include "framework/host/lwlight.h"
 #include "refhost/scene/scene.h"
 #include "refhost/scene/scene_transform.h"
-#include "refhost/shading/sample_hashes.h"
+#include "shading_model/sample_patterns.h"
 
 namespace refhost::shading {
 
@@ -33,7 +33,7 @@ std::vector<LightState> lightsAt(const Scene& scene, double time) {
         l.right = world.column(0);
         l.up = world.column(1);
         l.forward = world.column(2);
-        l.hash = lightItemHash(item->id);
+        l.hash = varnix::lightItemHash(item->id);
         lights.push_back(l);
     }
     return lights;

@@ -14,8 +14,6 @@ inline Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline Vec3 splat(double v) { return {v, v, v}; }
 // 0.299 R + 0.587 G + 0.114 B.
 inline double luminance(Vec3 c) { return 0.299 * c.x + 0.587 * c.y + 0.114 * c.z; }
-// x - floor(x).
-inline double frac(double x) { return x - std::floor(x); }
 // Negative and non-finite components become 0.
 inline Vec3 clampColor(Vec3 c) {
     auto f = [](double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; };

@@ -16,6 +16,8 @@ TEST(PositionHash, CombinesTheCoordinatesBytes) {
     // 128 ^ 161 ^ 64 ^ 192 ^ 192 = 97.
     EXPECT_EQ(positionHash({1.0, 2.0, 3.0}), 97.0 / 256.0);
     EXPECT_EQ(positionHash({0.0, 0.0, 0.0}), 0.0);
+    // 1.0f alone: (0x80·13 mod 256) ^ (0x3F·31 mod 256) = 0x80 ^ 0xA1 = 33.
+    EXPECT_EQ(positionHash({1.0, 0.0, 0.0}), 33.0 / 256.0);
     // Only the float value counts: a double that rounds to the same float hashes alike.
     EXPECT_EQ(positionHash({1.0 + 1e-12, 2.0, 3.0}), 97.0 / 256.0);
 }
@@ -35,6 +37,7 @@ TEST(RotatedSamplePoint, StrataRadicalInverseAndRotation) {
     const Case cases[] = {
         {0, 1, 0.0, 0.5, 0.0},   // the middle of the only stratum, radical inverse 0
         {1, 4, 0.0, 0.375, 0.5}, // stratum 1 of 4; bit-reversed 1 is 2^31, i.e. one half
+        {1, 2, 0.0, 0.75, 0.5},
         {3, 4, 0.0, 0.875, 0.75},
         // r = 0.5: s = 2^31, whose only (odd) bit moves to a = 2^31, so v shifts by
         // 2^31 / (2^32 - 2^16); no even bit, so u stays.
