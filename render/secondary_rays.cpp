@@ -110,8 +110,7 @@ Colour secondaryContribution(const SurfaceSample& s, Vec3 toViewer, double curre
     compositing.coverage = 0.0;
     if (!std::isfinite(total)) return {};
 
-    const BudgetSplit split =
-        splitBudget(wA, T, R, budget, positionHash(s.position));
+    const BudgetSplit split = splitBudget(wA, T, R, budget, positionHash(s.position));
     const double drawn = (split.additive > 0 ? wA : 0.0) + (split.transparent > 0 ? T : 0.0) +
                          (split.reflective > 0 ? R : 0.0);
     if (drawn == 0.0) return {};

@@ -25,10 +25,10 @@ TEST(LensOffsets, EntriesAreThePatternScaledBy096) {
 }
 
 TEST(LensOffsets, TheCentreOutsideTheTables) {
-    EXPECT_EQ(lensOffset(9, 0).x, 0.0);  // entry 0 of every table
-    EXPECT_EQ(lensOffset(5, 3).x, 0.0);  // no table for 5 passes
-    EXPECT_EQ(lensOffset(9, 40).x, 0.0); // clamped to the last entry, the centre again
-    EXPECT_EQ(lensOffset(9, -2).y, 0.0); // clamped to entry 0
+    EXPECT_EQ(lensOffset(9, 0).x, 0.0);         // entry 0 of every table
+    EXPECT_EQ(lensOffset(5, 3).x, 0.0);         // no table for 5 passes
+    EXPECT_EQ(lensOffset(9, 40).x, 0.0);        // clamped to the last entry, the centre again
+    EXPECT_EQ(lensOffset(9, -2).y, 0.0);        // clamped to entry 0
     const LensOffset last = lensOffset(17, 99); // the 17-pass table ends with the centre
     EXPECT_EQ(last.x, 0.0);
     EXPECT_EQ(last.y, 0.0);
