@@ -26,9 +26,4 @@ struct LightContribution {
 LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
                                     int budget, const TraceContext& context);
 
-// The falloff factor at distance `d` for the host's falloff `type` (LWLFALL_*) and range `r`:
-// none 1, linear max(0, 1 - d/r), inverse distance r/d, inverse distance squared (r/d)^2;
-// unknown types 1.
-double falloffFactor(int type, double range, double d);
-
 } // namespace varnix
