@@ -496,7 +496,7 @@ def main():
     write("glass_and_mirror.lws", glass_and_mirror_scene().encode())
     write("fog.lws", field_scene(fog=FOG).encode())
     write("blurred_reflections.lws", reflections_scene().encode())
-    write("motion_blur.lws", motion_blur_scene().encode())
+    write("motion_blur_row.lws", motion_blur_scene().encode())
 
 
 if __name__ == "__main__":

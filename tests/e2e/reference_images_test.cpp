@@ -56,7 +56,8 @@ struct Case {
 };
 
 // Every example, then the hand-made scenes. Each renders with the passes its camera asks for:
-// depth_of_field.lws nine (the lens moves between them), the hand-made scenes five.
+// depth_of_field.lws nine (the lens moves between them), blurred_reflections.lws and
+// motion_blur_row.lws seventeen, the hand-made scenes five.
 const Case kCases[] = {
     {"instancer_on_null.lws", false, 0},
     {"instancer_on_points.lws", false, 0},
@@ -69,6 +70,9 @@ const Case kCases[] = {
     {"demo.lws", false, 0},
     {"glass_and_mirror.lws", false, 0},
     {"depth_of_field.lws", false, 0},
+    {"fog.lws", false, 0},
+    {"blurred_reflections.lws", false, 0},
+    {"motion_blur_row.lws", false, 0},
     {"every_light.lws", true, 0},   // distant, point, spot, linear and area lights, all shadowed
     {"fog_and_glass.lws", true, 0}, // linear fog over refraction, a reflection image, reflection
     {"motion_blur.lws", true, 0},   // a moving, turning instance; realistic fog
