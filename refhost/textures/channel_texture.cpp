@@ -152,8 +152,8 @@ ChannelTexture::ChannelTexture(std::string channel, bool color, std::vector<Prep
     : channel_(std::move(channel)), color_(color), layers_(std::move(layers)),
       meshes_(std::move(meshes)) {}
 
-bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u,
-                          double& v) const {
+bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u, double& v,
+                          std::array<double, 2>* perMetre) const {
     auto it = meshes_.find(fromItemHandle(mp.objID));
     if (it == meshes_.end() || !it->second.mesh) return false;
     const MeshLayer& mesh = *it->second.mesh;
@@ -162,14 +162,19 @@ bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, doubl
     std::size_t polygon = 0;
     const bool hasPolygon = fromElementHandle(mp.polygon, mesh.polygons.size(), polygon);
     double su = 0.0, sv = 0.0, sw = 0.0;
+    std::array<std::array<double, 2>, 4> cornerUv{};
+    std::array<bool, 4> known{};
     for (int i = 0; i < 4; ++i) {
         std::size_t point = 0;
-        const double w = mp.weights[i];
-        if (w == 0.0 || !fromElementHandle(mp.verts[i], mesh.points.size(), point)) continue;
+        if (!fromElementHandle(mp.verts[i], mesh.points.size(), point)) continue;
         const auto pt = static_cast<std::uint32_t>(point);
         const std::vector<float>* value =
             hasPolygon ? map->value(pt, static_cast<std::uint32_t>(polygon)) : map->value(pt);
         if (!value || value->size() < 2) continue;
+        const auto k = static_cast<std::size_t>(i);
+        cornerUv[k] = {(*value)[0], (*value)[1]};
+        known[k] = true;
+        const double w = mp.weights[i];
         su += w * (*value)[0];
         sv += w * (*value)[1];
         sw += w;
@@ -177,6 +182,25 @@ bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, doubl
     if (sw <= 0.0) return false;
     u = su / sw;
     v = 1.0 - sv / sw;
+    if (perMetre) {
+        // How fast u and v change across the surface: the steepest rate along any two corners.
+        *perMetre = {0.0, 0.0};
+        for (std::size_t a = 0; a < 4; ++a)
+            for (std::size_t b = a + 1; b < 4; ++b) {
+                if (!known[a] || !known[b]) continue;
+                double d2 = 0.0;
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const double d = double(mp.vertsWPos[a][c]) - double(mp.vertsWPos[b][c]);
+                    d2 += d * d;
+                }
+                if (!(d2 > 0.0)) continue;
+                const double d = std::sqrt(d2);
+                (*perMetre)[0] =
+                    std::max((*perMetre)[0], std::fabs(cornerUv[a][0] - cornerUv[b][0]) / d);
+                (*perMetre)[1] =
+                    std::max((*perMetre)[1], std::fabs(cornerUv[a][1] - cornerUv[b][1]) / d);
+            }
+    }
     return true;
 }
 
@@ -199,7 +223,13 @@ bool ChannelTexture::layerValue(const PreparedLayer& p, const LWMicropol& mp, Ve
         ImageCoordinates uv;
         double footprint = 0.0; // in image pixels; 0: a point
         if (layer.projection == TextureProjection::UV) {
-            if (!uvAt(layer, mp, uv.u, uv.v)) return false;
+            std::array<double, 2> perMetre{};
+            if (!uvAt(layer, mp, uv.u, uv.v, p.mips ? &perMetre : nullptr)) return false;
+            if (p.mips && mp.spotSize > 0.0)
+                footprint =
+                    mp.spotSize *
+                    std::max(perMetre[0] * p.image->width(), perMetre[1] * p.image->height()) *
+                    std::max(layer.antialiasStrength, 0.0);
         } else {
             // Normals of object coordinates: world normal through the world-to-object matrix.
             const Vec gn = toVec(mp.gNorm);

@@ -19,8 +19,8 @@
 // (PIXB), else the nearest pixel; with texture antialiasing (AAST) they are also prefiltered
 // over the spot the ray covers (MIP levels chosen by the micro-polygon's spotSize, measured in
 // the image along two directions across the surface, times the antialiasing strength), so a
-// far or grazing image shows its average instead of aliasing. UV-mapped layers are not
-// prefiltered.
+// far or grazing image shows its average instead of aliasing. For UV-mapped layers the spot is
+// measured by how fast the map's coordinates change between the micro-polygon's corners.
 //
 // Positions: object coordinates are the micro-polygon's oPos (the undeformed position), world
 // coordinates its wPos. UV layers read the named TXUV map of the mesh the object renders with
@@ -83,7 +83,10 @@ private:
     // The layer's value and opacity at `mp`; false when it contributes nothing.
     bool layerValue(const PreparedLayer& p, const LWMicropol& mp, std::array<double, 3>& t,
                     double& alpha) const;
-    bool uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u, double& v) const;
+    // The UV map's (u, 1 - v) at `mp`; with `perMetre`, also how fast u and v change across the
+    // surface (per metre of world space, the steepest rate between the micro-polygon's corners).
+    bool uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u, double& v,
+              std::array<double, 2>* perMetre = nullptr) const;
     double scalarAt(const LWMicropol& mp) const;
 
     std::string channel_;

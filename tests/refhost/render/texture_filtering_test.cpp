@@ -1,7 +1,7 @@
 // Image maps seen far away: a lookup prefiltered over the spot (texture antialiasing, MIP
 // levels) renders in one pass what many passes of point lookups average to, where point lookups
 // alias. The floor is a fine checker (one-pixel cells, eight to the metre) seen at a grazing
-// angle.
+// angle, projected and through a UV map.
 #include "refhost/render/frame_renderer.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "framework/host/lwmodule.h"
+#include "refhost/scene/four_cc.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/scene/scene_builder.h"
 #include "tests/support/texture_blocks.h"
@@ -32,14 +33,25 @@ ServerRecord noServers[] = {{nullptr, nullptr, nullptr, nullptr}};
 const ModuleDescriptor kNoServers = {MOD_SYSSYNC, MOD_SYSVER, MOD_MACHINE,
                                      startup,     shutdown,   noServers};
 
-// The floor lit from straight above, seen from 1.5 m up looking along it, the image map
-// projected down the Y axis and tiled every metre.
-FrameImage renderFloor(const TempFolder& dir, bool antialias, int passes) {
+enum class Mapping { Planar, Uv };
+
+// The floor lit from straight above, seen from 1.5 m up looking along it, the image tiled every
+// metre: projected down the Y axis, or through a UV map whose coordinates are the floor's x and
+// z in metres.
+FrameImage renderFloor(const TempFolder& dir, Mapping mapping, bool antialias, int passes) {
     SceneBuilder b;
     ObjectMesh floor = gridMesh(2, 2, 400.0, "Floor");
     BlockFields image;
     image.axis = 1;
     image.antialias = antialias;
+    if (mapping == Mapping::Uv) {
+        image.projection = 5;
+        image.uvMap = "uv";
+        MeshLayer& layer = floor.layers[0];
+        VertexMap& uv = layer.vertexMap(vmap_type::kUv, "uv", 2);
+        for (std::size_t i = 0; i < layer.points.size(); ++i)
+            uv.pointValues[static_cast<std::uint32_t>(i)] = {layer.points[i].x, layer.points[i].z};
+    }
     floor.surface("Floor")->blocks.push_back(makeBlock(image));
     floor.clips.push_back(ImageClip{1, "checker.png", {}});
     b.object("Floor", std::move(floor));
@@ -78,11 +90,14 @@ TEST(FarImageMaps, PrefilteredLookupsComeNearAManyPassReference) {
             checker[static_cast<std::size_t>(y * 8 + x)] = (x + y) % 2 ? 255 : 0;
     dir.png("checker.png", 8, 8, 1, checker);
 
-    const FrameImage reference = renderFloor(dir, false, 65);
-    const double pointError = farFloorError(renderFloor(dir, false, 1), reference);
-    const double filteredError = farFloorError(renderFloor(dir, true, 1), reference);
-    EXPECT_GT(pointError, 0.1) << "the far floor aliases without filtering";
-    EXPECT_LT(filteredError, 0.5 * pointError);
+    for (Mapping mapping : {Mapping::Planar, Mapping::Uv}) {
+        SCOPED_TRACE(mapping == Mapping::Planar ? "planar" : "UV");
+        const FrameImage reference = renderFloor(dir, mapping, false, 65);
+        const double pointError = farFloorError(renderFloor(dir, mapping, false, 1), reference);
+        const double filteredError = farFloorError(renderFloor(dir, mapping, true, 1), reference);
+        EXPECT_GT(pointError, 0.1) << "the far floor aliases without filtering";
+        EXPECT_LT(filteredError, 0.5 * pointError);
+    }
 }
 
 } // namespace
