@@ -261,6 +261,30 @@ TEST(EditTool, ListShowsEveryControlWithValueTypeAndRange) {
               4); // the scene and its three objects
 }
 
+// The viewport colours a user gave the items stay as they were through `save` and `edit`.
+TEST(EditTool, SaveAndEditKeepTheItemsViewportColours) {
+    ScratchFolder folder;
+    const auto scene = editScene(folder);
+    std::string text = readFile(scene);
+    const std::string plain = "ShowObject 7 -1 0.376471 0.878431 0.941176";
+    ASSERT_NE(text.find(plain), std::string::npos);
+    text.replace(text.find(plain), plain.size(), "ShowObject 7 -1 0.1 0.2 0.3");
+    text.replace(text.find(plain), plain.size(), "ShowObject 6 12");
+    writeFile(scene, text);
+    const auto out = folder / "out.lws";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"save", scene.string(), "-o", out.string()},
+          std::vector<std::string>{"edit", scene.string(), "--item", "grid", "--set",
+                                   "Random Seed=3", "-o", out.string()}}) {
+        SCOPED_TRACE(command[0]);
+        const ToolRun run = runTool(command);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string written = readFile(out);
+        EXPECT_NE(written.find("ShowObject 7 -1 0.1 0.2 0.3\n"), std::string::npos) << written;
+        EXPECT_NE(written.find("ShowObject 6 12\n"), std::string::npos) << written;
+    }
+}
+
 // A scene written two folders away no longer finds its objects by the paths it keeps: `save`
 // and `edit` both write it and say which objects it will miss.
 TEST(EditTool, WritingElsewhereWarnsOfObjectsNotFoundLikeSave) {
