@@ -1,5 +1,6 @@
 #include "cli/edit_command.h"
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct EditArguments {
     std::string object;
     std::vector<std::string> keys;
     std::string content;
+    bool list = false;
     CLI::Option* setOption = nullptr;
     CLI::Option* pressOption = nullptr;
 };
@@ -56,9 +58,16 @@ void run(const CLI::App& command, const EditArguments& a, const std::string& mod
         requireOutputKind(a.output, ".lwo", "an object");
         return editGradient(a, modulePath);
     }
+    if (a.list) {
+        std::cout << refhost::listInstancerPanel(a.scene, sessionOptions(modulePath, a.content),
+                                                 a.item);
+        return;
+    }
     requireOutputKind(a.output, ".lws", "a scene");
-    refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
-                                   editsInOrder(command, a), a.output);
+    for (const std::string& warning :
+         refhost::editInstancerSettings(a.scene, sessionOptions(modulePath, a.content), a.item,
+                                        editsInOrder(command, a), a.output))
+        std::cerr << "varnix: warning: " << warning << "\n";
 }
 
 } // namespace
@@ -101,14 +110,22 @@ void addEditCommand(CLI::App& app, const std::string& modulePath) {
         ->option_text("OP")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->needs(surface);
-    edit->add_option("-o,--output", a->output,
-                     "The file to write: the scene (.lws), or with --surface the object (.lwo)")
-        ->required()
-        ->check(kOutputFileName);
+    CLI::Option* output =
+        edit->add_option("-o,--output", a->output,
+                         "The file to write: the scene (.lws), or with --surface the object (.lwo)")
+            ->check(kOutputFileName);
+    edit->add_flag("--list", a->list,
+                   "List every control of the item's settings panel and its sub-panels with "
+                   "its value (as --set takes it), type and range or choices; writes nothing")
+        ->needs(item)
+        ->excludes(output)
+        ->excludes(a->setOption)
+        ->excludes(a->pressOption);
     addContentOption(*edit, a->content);
     edit->callback([a, edit, &modulePath] {
         if (a->item.empty() && a->surface.empty())
             throw CLI::RequiredError("--item or --surface");
+        if (!a->list && a->output.empty()) throw CLI::RequiredError("-o,--output");
         runSubcommand([&] { run(*edit, *a, modulePath); });
     });
 }

@@ -33,6 +33,7 @@ struct RenderArguments {
     std::string size;
     int samples = 0;
     bool floatExr = false;
+    bool alpha = false;
     bool quiet = false;
     std::string content;
 };
@@ -77,6 +78,7 @@ void run(const RenderArguments& a, const std::string& modulePath) {
         parseInt(std::string_view(a.size).substr(x + 1), job.frameSettings.height);
     }
     job.floatExr = a.floatExr;
+    job.pngAlpha = a.alpha;
     job.session.modulePath = refhost::resolveModulePath(modulePath, VARNIX_DEFAULT_MODULE);
     job.session.messageEcho = stderr;
     job.session.contentDirectory = a.content;
@@ -136,6 +138,8 @@ void addRenderCommand(CLI::App& app, const std::string& modulePath) {
     render->add_option("--samples", a->samples, "Antialiasing passes (default: the camera's)")
         ->check(CLI::Range(1, 256));
     render->add_flag("--float", a->floatExr, "EXR colour as 32-bit float instead of half");
+    render->add_flag("--alpha", a->alpha,
+                     "PNG with an alpha channel (RGBA, the coverage); EXR always holds alpha");
     render->add_flag("-q,--quiet", a->quiet, "No progress bar");
     addContentOption(*render, a->content);
     render->callback([a, &modulePath] { runSubcommand([&] { run(*a, modulePath); }); });

@@ -4,9 +4,9 @@
 // alpha and depth.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwfilter.h"
 #include "render/instance_sets.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 

@@ -73,7 +73,8 @@ def tint_shader_data(keys):
 
 def surface(name, colour, diffuse=1.0, specular=0.0, glossiness=0.4, reflection=0.0,
             transparency=0.0, ior=1.0, reflection_options=0, refraction_options=0,
-            smoothing=0.0, reflection_clip=0, shader=None, planar_image=None):
+            smoothing=0.0, reflection_clip=0, shader=None, planar_image=None,
+            reflection_blur=0.0):
     body = s0(name) + s0("")
     sub = [("COLR", fp(*colour) + vx(0)), ("DIFF", fp(diffuse) + vx(0)),
            ("SPEC", fp(specular) + vx(0)), ("GLOS", fp(glossiness) + vx(0)),
@@ -82,10 +83,13 @@ def surface(name, colour, diffuse=1.0, specular=0.0, glossiness=0.4, reflection=
            ("TROP", struct.pack(">H", refraction_options)), ("SMAN", fp(smoothing))]
     if reflection_clip:
         sub.append(("RIMG", vx(reflection_clip)))
+    if reflection_blur:
+        sub.append(("RBLR", fp(reflection_blur) + vx(0)))
     for tag, data in sub:
         body += chunk(tag, data, short=True)
     if planar_image:
-        # An image on the colour, projected straight down the Y axis, tiled every `size` units.
+        # An image on the colour, projected straight down the Y axis, tiled every `size` units,
+        # with pixel blending and texture antialiasing.
         clip, size = planar_image
         header = chunk("IMAP", s0("\x80") + chunk("CHAN", b"COLR", True) +
                        chunk("ENAB", struct.pack(">H", 1), True) +
@@ -97,7 +101,9 @@ def surface(name, colour, diffuse=1.0, specular=0.0, glossiness=0.4, reflection=
         body += chunk("BLOK", header + tmap + chunk("PROJ", struct.pack(">H", 0), True) +
                       chunk("AXIS", struct.pack(">H", 1), True) + chunk("IMAG", vx(clip), True) +
                       chunk("WRAP", struct.pack(">HH", 1, 1), True) +
-                      chunk("PIXB", struct.pack(">H", 1), True), True)
+                      chunk("PIXB", struct.pack(">H", 1), True) +
+                      # Texture antialiasing on, strength 1: far tiles show their average.
+                      chunk("AAST", struct.pack(">H", 1) + fp(1.0), True), True)
     if shader:
         server, data = shader
         header = chunk("SHDR", s0("\x80") + chunk("CHAN", b"COLR", True) +
@@ -244,8 +250,15 @@ def write_objects():
                                glossiness=0.8, reflection=0.95, reflection_options=2,
                                smoothing=smooth, reflection_clip=1),
     }
+    # Chrome whose reflections blur: a little (satin) and much (brushed).
+    for name, title, blur in (("satin_ball", "Satin", 0.25), ("brushed_ball", "Brushed", 1.0)):
+        balls[name] = surface(title, (0.85, 0.85, 0.9), diffuse=0.15, specular=0.5,
+                              glossiness=0.5, reflection=0.7, reflection_options=1,
+                              smoothing=smooth, reflection_blur=blur)
+    titles = {"ball": "Chrome", "glass_ball": "Glass", "mirror_ball": "Mirror",
+              "satin_ball": "Satin", "brushed_ball": "Brushed"}
     for name, surf in balls.items():
-        title = {"ball": "Chrome", "glass_ball": "Glass", "mirror_ball": "Mirror"}[name]
+        title = titles[name]
         clips = [(1, "images/sky.png")] if name == "mirror_ball" else []
         write(f"objects/{name}.lwo",
               lwo2(points, [(f, 0) for f in faces], [(title, surf)], clips))
@@ -288,8 +301,16 @@ def motion(values):
     return out
 
 
-def placed(position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):
-    return motion(list(position) + [math.radians(a) for a in rotation] + list(scale))
+# Every item but the representatives stands this much higher than the numbers below say, so the
+# representatives (at the origin, at most 1 unit tall) sit below the ground and floor, where the
+# shadows that hidden objects still cast fall on nothing.
+LIFT = 2
+
+
+def placed(position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), lift=True):
+    x, y, z = position
+    return motion([x, y + (LIFT if lift else 0), z] + [math.radians(a) for a in rotation] +
+                  list(scale))
 
 
 def entry(object_id, density, min_scale, max_scale, spin=True):
@@ -307,10 +328,10 @@ def instancer(entries, seed, emitter=0):
 
 
 def representative(object_id, path):
-    # Representatives stand at the origin, hidden from the camera and from rays: only their
-    # instances are seen.
+    # Representatives stand at the origin (their own place and size reach every instance),
+    # hidden from the camera and from rays: only their instances are seen.
     return (f"LoadObjectLayer 1 {object_id:x} {path}\nShowObject 7 -1 0.376471 0.878431 0.941176\n"
-            "ObjectMotion\n" + placed() + "UnseenByRays 1\nUnseenByCamera 1\n\n")
+            "ObjectMotion\n" + placed(lift=False) + "UnseenByRays 1\nUnseenByCamera 1\n\n")
 
 
 def light(number, name, kind, rotation, intensity, shadows, colour=(1, 1, 1)):
@@ -320,21 +341,26 @@ def light(number, name, kind, rotation, intensity, shadows, colour=(1, 1, 1)):
             f"LightType {kind}\nShadowType {1 if shadows else 0}\nShadowColor 0 0 0\n\n")
 
 
-def camera(position, rotation, zoom=3.2, size=(640, 480), dof=None):
-    # Five passes; nine with depth of field, since the lens moves only from nine passes up.
+def camera(position, rotation, zoom=3.2, size=(640, 480), dof=None, level=None):
+    # Five passes (level 0); nine with depth of field (level 1), since the lens moves only from
+    # nine passes up; `level` asks for more (2: 17 passes).
     focus, fstop = dof if dof else (10, 4)
+    if level is None:
+        level = 1 if dof else 0
     return ("AddCamera 30000000\nCameraName Camera\nShowCamera 1 -1 0.125490 0.878431 0.125490\n"
             "CameraMotion\n" + placed(position, rotation) +
             f"ZoomFactor {zoom:g}\nFrameSize {size[0]} {size[1]}\nPixelAspect 1\n"
-            f"AntiAliasingLevel {1 if dof else 0}\nAASamples 1\n"
+            f"AntiAliasingLevel {level}\nAASamples 1\n"
             f"DepthOfField {1 if dof else 0}\nFocalDistance {focus:g}\nLensFStop {fstop:g}\n\n")
 
 
-def scene_end(recursion=6):
+def scene_end(recursion=6, sky_squeeze=2, fog=""):
+    # A larger sky squeeze reaches the zenith colour nearer the horizon.
     return ("AmbientColor 1 1 1\nAmbientIntensity 0.12\n\n"
             "SolidBackdrop 0\nBackdropColor 0 0 0\nZenithColor 0.12 0.28 0.6\n"
             "SkyColor 0.68 0.8 0.95\nGroundColor 0.5 0.48 0.42\nNadirColor 0.3 0.28 0.24\n"
-            "SkySqueezeAmount 2\nGroundSqueezeAmount 2\n\nFogType 0\n\n"
+            f"SkySqueezeAmount {sky_squeeze:g}\nGroundSqueezeAmount 2\n\n" +
+            (fog or "FogType 0\n") + "\n" +
             f"RenderMode 2\nRayTraceEffects 15\nRayRecursionLimit {recursion}\n\n"
             "Plugin VolumetricHandler 1 Varnix\n{ PLUG\n}\nEndPlugin\n"
             "Plugin PixelFilterHandler 1 Varnix\n{ PLUG\n}\nEndPlugin\n")
@@ -344,9 +370,13 @@ HEADER = ("LWSC\n5\n\nFirstFrame 1\nLastFrame 60\nFrameStep 1\nCurrentFrame 1\n"
           "FramesPerSecond 30\n\n")
 
 CUBE, PYRAMID, BALL, GROUND, SCATTER = (0x10000000 + i for i in range(5))
+FRONT_CAMERA = ((0, 4.0, -16.5), (0, 9, 0), 2.5)  # position, heading/pitch/bank, zoom
+FRONT_SKY_SQUEEZE = 6
 
 
-def field_scene(dof=None):
+def field_scene(dof=None, front_page=False, fog=""):
+    """The demo's field; `front_page`: the picture on the project's front page, lower and wider
+    so that the sky's gradient shows above the field, in 17 passes."""
     return (HEADER +
             representative(CUBE, "objects/painted_cube.lwo") +
             representative(PYRAMID, "objects/painted_pyramid.lwo") +
@@ -359,7 +389,14 @@ def field_scene(dof=None):
                        entry(BALL, 0.4, 0.8, 1.5)], seed=11) + "\n" +
             light(0, "Sun", 0, (35, 50, 0), 1.0, True, (1.0, 0.96, 0.88)) +
             light(1, "Fill", 0, (-140, 25, 0), 0.25, False, (0.75, 0.85, 1.0)) +
-            camera((0, 4.2, -15), (0, 14, 0), dof=dof) + scene_end())
+            (camera(FRONT_CAMERA[0], FRONT_CAMERA[1], zoom=FRONT_CAMERA[2], level=2)
+             if front_page else camera((0, 4.2, -15), (0, 14, 0), dof=dof)) +
+            scene_end(sky_squeeze=FRONT_SKY_SQUEEZE if front_page else 2, fog=fog))
+
+# Linear fog from 4 to 26 units, in the sky's horizon colour, over the backdrop too: the far
+# field and the horizon fade into the haze.
+FOG = ("FogType 1\nFogMinDistance 4\nFogMaxDistance 26\nFogMinAmount 0\nFogMaxAmount 1\n"
+       "FogColor 0.68 0.8 0.95\nBackdropFog 1\n")
 
 
 def null_instancer(item_id, name, position, object_id, scale, seed):
@@ -390,11 +427,76 @@ def glass_and_mirror_scene():
             camera((0, 2.0, -7.5), (0, 10, 0)) + scene_end(recursion=8))
 
 
+def reflections_scene():
+    """Three balls of one chrome over the tiled floor, their reflections sharp, a little blurred
+    and much blurred; a painted row stands behind the camera."""
+    sharp, satin, brushed, cube, pyramid, tiles, back = (0x10000000 + i for i in range(7))
+    return (HEADER +
+            representative(sharp, "objects/ball.lwo") +
+            representative(satin, "objects/satin_ball.lwo") +
+            representative(brushed, "objects/brushed_ball.lwo") +
+            representative(cube, "objects/painted_cube.lwo") +
+            representative(pyramid, "objects/painted_pyramid.lwo") +
+            f"LoadObjectLayer 1 {tiles:x} objects/tiles.lwo\nShowObject 7 -1 0.5 0.5 0.5\n"
+            "ObjectMotion\n" + placed() + "\n" +
+            f"LoadObjectLayer 1 {back:x} objects/back_row.lwo\nShowObject 7 -1 0.5 0.5 0.5\n"
+            "ObjectMotion\n" + placed((0, 0, -12)) +
+            instancer([entry(cube, 1.0, 0.6, 0.9), entry(pyramid, 1.0, 0.7, 1.1)], seed=5) +
+            "\n" +
+            null_instancer(0x10000007, "Sharp", (-2.1, 0, 0), sharp, 1.6, 1) +
+            null_instancer(0x10000008, "Satin", (0, 0, 0), satin, 1.6, 2) +
+            null_instancer(0x10000009, "Brushed", (2.1, 0, 0), brushed, 1.6, 3) +
+            light(0, "Sun", 0, (30, 45, 0), 1.0, True, (1.0, 0.96, 0.9)) +
+            light(1, "Fill", 0, (-150, 20, 0), 0.3, False, (0.75, 0.85, 1.0)) +
+            camera((0, 2.0, -7.5), (0, 10, 0), level=2) + scene_end(recursion=8))
+
+
+def moving(start, end, frames, fps=30):
+    """Nine channels: position x goes linearly from `start` at frame 0 to `end` at `frames`, and
+    keeps going at that speed (linear post behaviour); everything else still."""
+    out = "NumChannels 9\n"
+    for c in range(9):
+        if c == 0:
+            body = (f"  2\n  Key {start:g} 0 3 0 0 0 0 0 0\n  Key {end:g} {frames / fps:g} 3 0 0 0 "
+                    "0 0 0\n  Behaviors 1 5\n")
+        else:
+            value = 1 if c >= 6 else LIFT if c == 1 else 0
+            body = f"  1\n  Key {value:g} 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n"
+        out += f"Channel {c}\n{{ Envelope\n{body}}}\n"
+    return out
+
+
+def motion_blur_scene():
+    """A row of painted shapes that races across (1.2 units a frame) in front of a chrome ball
+    that stands still, with motion blur: the row smears along its path, the ball stays sharp."""
+    cube, pyramid, chrome, tiles, row = (0x10000000 + i for i in range(5))
+    return (HEADER.replace("CurrentFrame 1", "CurrentFrame 5") +
+            representative(cube, "objects/painted_cube.lwo") +
+            representative(pyramid, "objects/painted_pyramid.lwo") +
+            representative(chrome, "objects/ball.lwo") +
+            f"LoadObjectLayer 1 {tiles:x} objects/tiles.lwo\nShowObject 7 -1 0.5 0.5 0.5\n"
+            "ObjectMotion\n" + placed() + "\n" +
+            f"LoadObjectLayer 1 {row:x} objects/back_row.lwo\nShowObject 7 -1 0.5 0.5 0.5\n"
+            "ObjectMotion\n" + moving(-6, 6, 10) +
+            instancer([entry(cube, 1.0, 0.6, 0.9, spin=False),
+                       entry(pyramid, 1.0, 0.7, 1.1, spin=False)], seed=5) +
+            "\n" +
+            null_instancer(0x10000005, "Still", (0, 0, 1.0), chrome, 1.4, 1) +
+            light(0, "Sun", 0, (30, 45, 0), 1.0, True, (1.0, 0.96, 0.9)) +
+            light(1, "Fill", 0, (-150, 20, 0), 0.3, False, (0.75, 0.85, 1.0)) +
+            camera((0, 2.4, -7.5), (0, 10, 0), level=2).replace(
+                "DepthOfField 0", "MotionBlur 1\nBlurLength 0.5\nDepthOfField 0") +
+            scene_end(recursion=8))
+
+
 def main():
     write_objects()
-    write("demo.lws", field_scene().encode())
+    write("demo.lws", field_scene(front_page=True).encode())
     write("depth_of_field.lws", field_scene(dof=(15.5, 0.3)).encode())
     write("glass_and_mirror.lws", glass_and_mirror_scene().encode())
+    write("fog.lws", field_scene(fog=FOG).encode())
+    write("blurred_reflections.lws", reflections_scene().encode())
+    write("motion_blur_row.lws", motion_blur_scene().encode())
 
 
 if __name__ == "__main__":

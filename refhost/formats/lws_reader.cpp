@@ -307,6 +307,7 @@ private:
             if (current_) {
                 current_->visible = level != 0;
                 if (k == "ShowObject" && level != 0) current_->displayLevel = level;
+                current_->displayColour = in_.rest(2);
             }
             in_.next();
         } else if (k == "Channel") {

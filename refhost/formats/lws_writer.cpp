@@ -39,6 +39,11 @@ const std::string& oneLine(const std::string& s, const char* what) {
     return s;
 }
 
+// The viewport colour of a Show… line: the one the scene was read with, else `fallback`.
+std::string displayColour(const Item& it, const char* fallback) {
+    return it.displayColour.empty() ? fallback : oneLine(it.displayColour, "viewport colour");
+}
+
 class LwsWriter {
 public:
     explicit LwsWriter(const Scene& scene) : s_(scene) {}
@@ -167,8 +172,8 @@ private:
         } else {
             line("AddNullObject " + hex(it.id) + " " + oneLine(it.name, "item name"));
         }
-        line("ShowObject " + std::to_string(it.visible ? it.displayLevel : 0) +
-             " -1 0.376471 0.878431 0.941176");
+        line("ShowObject " + std::to_string(it.visible ? it.displayLevel : 0) + " " +
+             displayColour(it, "-1 0.376471 0.878431 0.941176"));
         motion(it, "ObjectMotion");
         animated("ObjectDissolve", o.dissolve);
         line("SubPatchLevel " + std::to_string(o.subdivisionDisplayLevel) + " " +
@@ -191,8 +196,8 @@ private:
         const LightProperties& l = it.light;
         line("AddLight " + hex(it.id));
         line("LightName " + oneLine(it.name, "item name"));
-        line(std::string("ShowLight ") + (it.visible ? "1" : "0") +
-             " -1 0.941176 0.376471 0.941176");
+        line(std::string("ShowLight ") + (it.visible ? "1 " : "0 ") +
+             displayColour(it, "-1 0.941176 0.376471 0.941176"));
         motion(it, "LightMotion");
         line("LightColor " + vec(l.color));
         animated("LightIntensity", l.intensity);
@@ -218,8 +223,8 @@ private:
         const CameraProperties& c = it.camera;
         line("AddCamera " + hex(it.id));
         line("CameraName " + oneLine(it.name, "item name"));
-        line(std::string("ShowCamera ") + (it.visible ? "1" : "0") +
-             " -1 0.125490 0.878431 0.125490");
+        line(std::string("ShowCamera ") + (it.visible ? "1 " : "0 ") +
+             displayColour(it, "-1 0.125490 0.878431 0.125490"));
         motion(it, "CameraMotion");
         line("ZoomFactor " + num(c.zoomFactor));
         line("FrameSize " + std::to_string(c.frameWidth) + " " + std::to_string(c.frameHeight));

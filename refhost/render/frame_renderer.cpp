@@ -160,7 +160,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
             in.frustum = model.frustum();
             in.spotSlope = model.frustum() * 0.5 * footprintScale(passes);
             const SceneTracer tracer(std::move(in));
-            const double forwardScale = 1.0 / std::max(shading::length(model.forward()), 1e-300);
+            const double forwardScale = 1.0 / std::max(length(model.forward()), 1e-300);
 
             FrameImage image(width, height);
             std::atomic<std::uint64_t> rays{0};
@@ -186,7 +186,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                                              ? 1e14f
                                              : static_cast<float>(
                                                    s.distance * forwardScale *
-                                                   shading::dot(model.forward(), ray.direction));
+                                                   dot(model.forward(), ray.direction));
                     }
                     rays += SceneTracer::takeRayCount();
                 },

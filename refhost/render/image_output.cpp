@@ -61,14 +61,16 @@ ImageKind imageKindOf(const std::filesystem::path& path) {
     throw FormatError(path.string(), "", "unknown image type \"" + e + "\" (use .png or .exr)");
 }
 
-std::string encodePng(const FrameImage& image) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
-    for (std::size_t i = 0; i < rgb.size() / 3; ++i)
-        for (std::size_t c = 0; c < 3; ++c)
-            rgb[3 * i + c] = to8Bit(image.rgba[4 * i + c]);
+std::string encodePng(const FrameImage& image, PngChannels channels) {
+    const std::size_t n = channels == PngChannels::Rgba ? 4 : 3;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(image.width) * image.height * n);
+    for (std::size_t i = 0; i < pixels.size() / n; ++i)
+        for (std::size_t c = 0; c < n; ++c)
+            pixels[n * i + c] = to8Bit(image.rgba[4 * i + c]);
     std::string bytes;
-    if (!stbi_write_png_to_func(appendBytes, &bytes, image.width, image.height, 3, rgb.data(),
-                                image.width * 3))
+    const int stride = image.width * static_cast<int>(n);
+    if (!stbi_write_png_to_func(appendBytes, &bytes, image.width, image.height,
+                                static_cast<int>(n), pixels.data(), stride))
         throw FormatError("", "", "the PNG encoder failed");
     return bytes;
 }
@@ -106,11 +108,14 @@ std::string encodeExr(const FrameImage& image, bool floatColour) {
     return stream.bytes;
 }
 
-void writeImage(const std::filesystem::path& path, const FrameImage& image, bool floatColour) {
+void writeImage(const std::filesystem::path& path, const FrameImage& image,
+                const ImageEncoding& encoding) {
     const ImageKind kind = imageKindOf(path);
     std::string bytes;
     try {
-        bytes = kind == ImageKind::Png ? encodePng(image) : encodeExr(image, floatColour);
+        bytes = kind == ImageKind::Png
+                    ? encodePng(image, encoding.pngAlpha ? PngChannels::Rgba : PngChannels::Rgb)
+                    : encodeExr(image, encoding.floatExr);
     } catch (const FormatError&) {
         throw;
     } catch (const std::exception& e) {

@@ -81,7 +81,7 @@ RenderSummary runRenderJob(const RenderJob& job) {
             summary.passes = p.passes;
         };
         const FrameImage image = renderer.render(f, progress);
-        writeImage(out, image, job.floatExr);
+        writeImage(out, image, {job.floatExr, job.pngAlpha});
         summary.written.push_back(out);
         summary.width = image.width;
         summary.height = image.height;

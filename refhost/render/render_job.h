@@ -34,6 +34,7 @@ struct RenderJob {
     bool skipExisting = false;    // a frame whose file exists is not rendered again
     FrameSettings frameSettings;
     bool floatExr = false;
+    bool pngAlpha = false; // PNG frames as RGBA
     SessionOptions session;
     // Progress of the whole job: the frame's place in the job and the frame's own progress.
     // Called from render threads, one call at a time.

@@ -207,7 +207,7 @@ int SceneTracer::illuminate(LWItemID handle, Vec3 position, Vec3& direction, Vec
 double SceneTracer::rayCast(Vec3 position, Vec3 direction) const {
     ++tlsRays;
     GeometryHit hit;
-    const Vec3 d = shading::normalize(direction);
+    const Vec3 d = normalize(direction);
     if (!in_.geometry->nearest(position, d, tnearAt(position), kFar, RayKind::Secondary, {}, hit))
         return -1.0;
     return hit.distance;
@@ -218,7 +218,7 @@ double SceneTracer::rayShade(Vec3 position, Vec3 direction, LWShaderAccess* acce
     ++tlsRays;
     RayState r;
     r.origin = position;
-    r.direction = shading::normalize(direction);
+    r.direction = normalize(direction);
     r.kind = RayKind::Secondary;
     r.depth = depth + 1;
     r.rayFlags = LWRT_REFLECTION;
@@ -234,7 +234,7 @@ double SceneTracer::rayShade(Vec3 position, Vec3 direction, LWShaderAccess* acce
 }
 
 double SceneTracer::rayTrace(Vec3 position, Vec3 direction, Vec3& colour, int depth) const {
-    const Vec3 d = shading::normalize(direction);
+    const Vec3 d = normalize(direction);
     colour = backdropColor(in_.settings.backdrop, d);
     if (depth + 1 >= in_.settings.render.recursionLimit) return -1.0;
     RayState r;

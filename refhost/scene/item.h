@@ -25,6 +25,10 @@ struct Item {
     bool visible = true;  // shown in viewports
     bool active = true;   // lights: on; objects: rendered
     int displayLevel = 7; // viewport display mode, as the scene file's ShowObject writes it
+    // The viewport colour that follows the level in ShowObject/ShowLight/ShowCamera ("-1 r g b":
+    // a palette index, -1 for the custom colour that follows), kept as read so that saving a
+    // scene changes no colour; empty: the host's default for the item's type.
+    std::string displayColour;
     std::vector<PluginEntry> plugins; // custom object handlers, in order
 
     // Only the record that matches `type` is meaningful.

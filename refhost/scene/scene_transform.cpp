@@ -12,8 +12,8 @@ Matrix34 ownMatrix(const Item& it, double time) {
     Vec3 pos = it.motion.position(time);
     Vec3 rot = it.motion.rotation(time);
     Vec3 scl = it.motion.scale(time);
-    return Matrix34::translation(pos) * Matrix34::rotationHpb(rot.x, rot.y, rot.z) *
-           Matrix34::scaling(scl) * Matrix34::translation(-it.pivot);
+    return translation(pos) * varnix::rotationHpb(rot.x, rot.y, rot.z) * scaling(scl) *
+           translation(-it.pivot);
 }
 
 } // namespace
@@ -52,7 +52,7 @@ std::optional<Vec3> itemParam(const Scene& scene, ItemId id, ItemParam param, do
     case ItemParam::Pivot:
         return it->pivot;
     case ItemParam::WorldPosition:
-        return worldMatrix(scene, id, time)->transformPoint(it->pivot);
+        return applyPoint(*worldMatrix(scene, id, time), it->pivot);
     case ItemParam::Right:
         return worldMatrix(scene, id, time)->column(0);
     case ItemParam::Up:

@@ -73,8 +73,8 @@ struct TextureLayer {
     double wrapWidth = 1.0;  // repeats around a cylinder or sphere
     double wrapHeight = 1.0; // repeats from pole to pole of a sphere
     std::string uvMap;       // VMAP: the TXUV map of UV projection
-    bool antialias = false;  // AAST flags bit 0 (stored; lookups are not prefiltered)
-    double antialiasStrength = 1.0;
+    bool antialias = false;  // AAST flags bit 0: image lookups prefiltered over the spot (MIP)
+    double antialiasStrength = 1.0; // AAST strength: the filtered spot is this many spots wide
     bool pixelBlending = true; // PIXB flags bit 0: bilinear filtering, else nearest pixel
 
     // --- Procedurals -------------------------------------------------------------------------

@@ -1,12 +1,16 @@
 #include "refhost/session/instancer_panel_session.h"
 
 #include <algorithm>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 #include "framework/host/lwhandler.h"
 #include "refhost/formats/file_output.h"
 #include "refhost/formats/lws_writer.h"
 #include "refhost/panels/panel_host.h"
 #include "refhost/session/instancer_settings.h"
+#include "refhost/session/saved_scene_check.h"
 #include "refhost/session/session_error.h"
 #include "refhost/xpanels/xpanel_drawing.h"
 #include "refhost/xpanels/xpanel_layout.h"
@@ -172,9 +176,60 @@ void drawInstancerPanel(const std::filesystem::path& scene, const SessionOptions
     writeFileReplacing(output, bytes);
 }
 
-void editInstancerSettings(const std::filesystem::path& scene, const SessionOptions& options,
-                           const std::string& item, const std::vector<PanelEdit>& edits,
-                           const std::filesystem::path& output) {
+namespace {
+
+// The kind of value a control takes, in a user's words, with its range or its choices.
+std::string rangeText(const XPanelControlState& c) {
+    const bool percent = c.dataType == "percent" || c.dataType == "percent3";
+    const auto bound = [&](double v) {
+        std::ostringstream s;
+        s.imbue(std::locale::classic());
+        s << std::setprecision(15) << v << (percent ? "%" : "");
+        return s.str();
+    };
+    if (c.controlClass == "iBoolean") return "switch: on or off";
+    if (!c.choices.empty()) return "choice: " + listed(c.choices);
+    std::string text = c.dataType == "percent"    ? "percent"
+                       : c.dataType == "percent3" ? "three percentages X,Y,Z"
+                       : c.dataType == "angle"    ? "angle in degrees"
+                       : c.dataType == "angle3"   ? "three angles in degrees H,P,B"
+                       : c.dataType == "integer"  ? "whole number"
+                                                  : c.dataType;
+    if (c.range) text += ", " + bound(c.range->minimum) + " to " + bound(c.range->maximum);
+    return text;
+}
+
+void listControls(std::ostream& out, const std::string& title, const XPanelDriver& driver) {
+    out << title << ":\n";
+    for (const XPanelControlState& c : driver.controls()) {
+        if (c.label.empty()) continue; // the read-only summary lines
+        if (c.controlClass == "vButton") {
+            out << "  " << c.label << " (button)\n";
+            continue;
+        }
+        out << "  " << c.label << " = " << c.typedText << " (" << rangeText(c) << ")\n";
+    }
+}
+
+} // namespace
+
+std::string listInstancerPanel(const std::filesystem::path& scene, const SessionOptions& options,
+                               const std::string& item) {
+    HostSession session(loadScene(scene, options), scene.string(), options);
+    session.attachInstances();
+    std::ostringstream out;
+    InstancerPanel panel(session, item);
+    listControls(out, "Settings of \"" + item + "\"", panel.main());
+    listControls(out, "Rotation settings", panel.openSubPanel(InstancerSubPanel::Rotation));
+    listControls(out, "Scaling settings", panel.openSubPanel(InstancerSubPanel::Scaling));
+    return out.str();
+}
+
+std::vector<std::string> editInstancerSettings(const std::filesystem::path& scene,
+                                               const SessionOptions& options,
+                                               const std::string& item,
+                                               const std::vector<PanelEdit>& edits,
+                                               const std::filesystem::path& output) {
     HostSession session(loadScene(scene, options), scene.string(), options);
     session.attachInstances();
     // "Just Cast Shadows" belongs to the whole module and is saved by its volumetric handler: in
@@ -201,6 +256,7 @@ void editInstancerSettings(const std::filesystem::path& scene, const SessionOpti
     }
     session.saveInstances();
     saveLws(session.scene(), output);
+    return objectsNotFoundFrom(session.scene(), output, options);
 }
 
 } // namespace refhost

@@ -83,12 +83,23 @@ void drawInstancerPanel(const std::filesystem::path& scene, const SessionOptions
                         const std::string& item, std::optional<InstancerSubPanel> sub,
                         const std::filesystem::path& output);
 
+// `varnix edit --list`: loads the scene, attaches the module's instances, opens the item's
+// settings panel and both sub-panels (by pressing their buttons, as a user would) and answers
+// every control of each, in panel order: its label, its current value as `--set` takes it
+// back (exact), its value type, and its range or choices. Throws as editInstancerSettings does;
+// writes nothing.
+std::string listInstancerPanel(const std::filesystem::path& scene, const SessionOptions& options,
+                               const std::string& item);
+
 // `varnix edit`: loads the scene, attaches the module's instances, applies the edits in order
 // through the item's settings panel, lets the instances save and writes the scene to `output`
 // through a temporary file. Every failure throws (SessionError, XPanelError, FormatError) and
-// writes nothing.
-void editInstancerSettings(const std::filesystem::path& scene, const SessionOptions& options,
-                           const std::string& item, const std::vector<PanelEdit>& edits,
-                           const std::filesystem::path& output);
+// writes nothing. Answers, as `varnix save` does, a warning for each object file that the
+// written scene will not find from its own folder.
+std::vector<std::string> editInstancerSettings(const std::filesystem::path& scene,
+                                               const SessionOptions& options,
+                                               const std::string& item,
+                                               const std::vector<PanelEdit>& edits,
+                                               const std::filesystem::path& output);
 
 } // namespace refhost

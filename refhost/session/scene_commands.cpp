@@ -1,10 +1,7 @@
 #include "refhost/session/scene_commands.h"
 
-#include <set>
-
-#include "refhost/formats/format_error.h"
-#include "refhost/formats/lws_reader.h"
 #include "refhost/formats/lws_writer.h"
+#include "refhost/session/saved_scene_check.h"
 #include "refhost/session/scene_report.h"
 #include "refhost/session/scene_report_text.h"
 
@@ -26,21 +23,7 @@ std::vector<std::string> resaveScene(const std::filesystem::path& scene,
     session.saveInstances();
     saveLws(session.scene(), output);
 
-    std::vector<std::string> warnings;
-    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
-    const ContentDirectoryLoader objects(contentDirectoryOf(options, output));
-    std::set<std::string> checked;
-    for (const std::unique_ptr<Item>& item : session.scene().items(ItemType::Object)) {
-        const std::string& path = item->object.filePath;
-        if (path.empty() || !checked.insert(path).second) continue;
-        try {
-            objects.resolve(path);
-        } catch (const FormatError&) {
-            warnings.push_back(output.string() + ": object file \"" + path +
-                               "\" is not found from the scene's folder " + folder.string());
-        }
-    }
-    return warnings;
+    return objectsNotFoundFrom(session.scene(), output, options);
 }
 
 } // namespace refhost

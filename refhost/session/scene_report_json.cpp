@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "refhost/session/panel_settings.h"
 #include "refhost/session/scene_report_text.h"
 
 namespace refhost {
@@ -14,6 +15,30 @@ ordered_json itemRef(const SceneReport& report, ItemId id) {
 
 ordered_json triple(const Triple& t) {
     return ordered_json::array({t[0], t[1], t[2]});
+}
+
+// The panel's labels with values in the units `varnix edit --set` takes: numbers in percent or
+// degrees (triples as three), choices and items by their text. Exact: written back through
+// edit they store what was read.
+ordered_json panelJson(const std::vector<PanelSetting>& settings) {
+    ordered_json panel = ordered_json::object();
+    for (const PanelSetting& p : settings) {
+        switch (p.kind) {
+        case PanelSetting::Kind::Choice:
+            panel[p.label] = p.choice;
+            break;
+        case PanelSetting::Kind::Integer:
+            panel[p.label] = static_cast<long long>(p.shown[0]);
+            break;
+        case PanelSetting::Kind::Number:
+            panel[p.label] = p.shown[0];
+            break;
+        case PanelSetting::Kind::Three:
+            panel[p.label] = p.shown;
+            break;
+        }
+    }
+    return panel;
 }
 
 ordered_json instancerJson(const SceneReport& report, const InstancerSettings& s) {
@@ -34,11 +59,13 @@ ordered_json instancerJson(const SceneReport& report, const InstancerSettings& s
             {"Minimum Scale", triple(e.scaleMin)},
             {"Maximum Scale", triple(e.scaleMax)},
             {"Weight Map", e.scaleMap},
+            {"panel", panelJson(entryPanelSettings(report, e))},
         });
     }
     return {{"Emitter Type", choiceLabel(kEmitterTypeLabels, s.emitterType)},
             {"Preview Type", choiceLabel(kPreviewTypeLabels, s.previewType)},
             {"Random Seed", s.seed},
+            {"panel", panelJson(instancerPanelSettings(s))},
             {"Objects to Clone", std::move(entries)}};
 }
 

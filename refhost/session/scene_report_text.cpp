@@ -3,6 +3,7 @@
 #include <locale>
 #include <sstream>
 
+#include "refhost/session/panel_settings.h"
 #include "refhost/session/setting_text.h"
 
 namespace refhost {
@@ -18,28 +19,14 @@ std::string quoted(const std::string& text) {
 
 void writeInstancer(std::ostream& out, const SceneReport& report, const InstancerSettings& s,
                     const std::string& indent) {
-    out << indent << "Emitter Type: " << choiceLabel(kEmitterTypeLabels, s.emitterType) << "\n";
-    out << indent << "Preview Type: " << choiceLabel(kPreviewTypeLabels, s.previewType) << "\n";
-    out << indent << "Random Seed: " << s.seed << "\n";
+    // Labels and values as the settings panel shows them, so each line can be handed to
+    // `varnix edit --set "Label=Value"` as it reads.
+    for (const PanelSetting& p : instancerPanelSettings(s))
+        out << indent << p.label << ": " << p.text() << "\n";
     for (std::size_t i = 0; i < s.entries.size(); ++i) {
-        const InstancerEntry& e = s.entries[i];
-        const std::string in = indent + "  ";
         out << indent << "Entry " << i + 1 << " of " << s.entries.size() << ":\n";
-        out << in << "Object to Clone: " << report.nameOf(e.object) << "\n";
-        out << in << "Density: " << percentText(e.density) << "\n";
-        out << in << "Density Map: " << quoted(e.densityMap) << "\n";
-        out << in << "Apply Transform: " << choiceLabel(kApplyTransformLabels, e.applyTransform)
-            << "\n";
-        out << in << "Rotation: " << choiceLabel(kRotationLabels, e.rotationType) << "\n";
-        out << in << "Minimum Rotation: " << tripleText(e.rotationMin, degreesText) << "\n";
-        out << in << "Maximum Rotation: " << tripleText(e.rotationMax, degreesText) << "\n";
-        out << in << "Rotation Step: " << tripleText(e.rotationStep, degreesText) << "\n";
-        out << in << "Target Item: " << report.nameOf(e.target) << "\n";
-        out << in << "Orientation: " << choiceLabel(kOrientationLabels, e.orientation) << "\n";
-        out << in << "Scaling: " << choiceLabel(kScalingLabels, e.scaleType) << "\n";
-        out << in << "Minimum Scale: " << tripleText(e.scaleMin, percentText) << "\n";
-        out << in << "Maximum Scale: " << tripleText(e.scaleMax, percentText) << "\n";
-        out << in << "Weight Map: " << quoted(e.scaleMap) << "\n";
+        for (const PanelSetting& p : entryPanelSettings(report, s.entries[i]))
+            out << indent << "  " << p.label << ": " << p.text() << "\n";
     }
 }
 

@@ -264,6 +264,18 @@ void applyOp(OpenEditor& e, PanelHost& host, const TintGradientOp& op, const std
                                    ", which is within " + std::to_string(kPickDistance) +
                                    " pixels; choose a position further from it");
         click(panel, x, e.middle());
+        // A click inserts at its pixel (x / (W - 1)); a typed position is meant exactly, so the
+        // new key is then dragged where it is, which puts it on the strip's 0.01 grid as every
+        // drag does.
+        const std::vector<TintKeyRecord> inserted = e.keys();
+        std::size_t added = 0;
+        while (added < keys.size() && inserted[added].position == keys[added].position)
+            ++added;
+        if (added + 1 < inserted.size()) {
+            panel.press(x, e.top());
+            panel.drag(x, e.top());
+            panel.release();
+        }
         if (op.colour) {
             host.queueColour(PickedColour{(*op.colour)[0], (*op.colour)[1], (*op.colour)[2]});
             click(panel, x, e.bottom());

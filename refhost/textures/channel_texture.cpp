@@ -36,6 +36,45 @@ Vec toVec(const double* d) {
     return {d[0], d[1], d[2]};
 }
 
+Vec cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec unit(const Vec& v) {
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return l > 0.0 ? Vec{v[0] / l, v[1] / l, v[2] / l} : Vec{0.0, 0.0, 0.0};
+}
+
+// The width, in pixels of the full-size image, of the spot at `mp` once projected into the
+// image: two spot-long steps across the surface (perpendicular to its geometric normal), taken
+// from world space into the layer's space, projected like the point `s` itself, the larger of
+// their extents in u and v. A step that crosses a wrapping seam is measured the short way round.
+double footprintPixels(const PreparedLayer& p, const LWMicropol& mp, const Vec& s,
+                       const ImageCoordinates& at, const Vec& textureNormal) {
+    const TextureLayer& layer = p.layer;
+    const Vec n = unit(toVec(mp.gNorm));
+    const Vec helper = std::fabs(n[0]) < 0.9 ? Vec{1.0, 0.0, 0.0} : Vec{0.0, 1.0, 0.0};
+    const Vec t1 = unit(cross(n, helper));
+    const Vec t2 = cross(n, t1);
+    const double w = p.image->width(), h = p.image->height();
+    double widest = 0.0;
+    for (const Vec& t : {t1, t2}) {
+        const Vec world{t[0] * mp.spotSize, t[1] * mp.spotSize, t[2] * mp.spotSize};
+        const Vec local =
+            layer.mapping.worldCoordinates ? world : mul(std::to_array(mp.wXfrm), world);
+        const Vec q = mul(p.toTexture, local);
+        const Vec step{s[0] + q[0] / layer.mapping.size[0], s[1] + q[1] / layer.mapping.size[1],
+                       s[2] + q[2] / layer.mapping.size[2]};
+        const ImageCoordinates there = projectPoint(layer, step, textureNormal);
+        double du = std::fabs(there.u - at.u), dv = std::fabs(there.v - at.v);
+        if (layer.projection == TextureProjection::Cylindrical ||
+            layer.projection == TextureProjection::Spherical)
+            du = std::min(du, std::fabs(layer.wrapWidth) - du);
+        widest = std::max({widest, du * w, dv * h});
+    }
+    return std::isfinite(widest) ? widest : 0.0;
+}
+
 double luminance(const Vec& c) {
     return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
 }
@@ -101,6 +140,8 @@ PreparedLayer prepareLayer(TextureLayer layer, const TextureImage* image) {
                 rot[static_cast<std::size_t>(j * 3 + i)];
     if (layer.kind == TextureLayer::Kind::Procedural)
         p.procedure = ProceduralTexture(layer.procedure, layer.procedureData);
+    if (layer.kind == TextureLayer::Kind::Image && layer.antialias && image)
+        p.mips = std::make_shared<const MipChain>(*image);
     p.image = image;
     p.layer = std::move(layer);
     return p;
@@ -111,8 +152,8 @@ ChannelTexture::ChannelTexture(std::string channel, bool color, std::vector<Prep
     : channel_(std::move(channel)), color_(color), layers_(std::move(layers)),
       meshes_(std::move(meshes)) {}
 
-bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u,
-                          double& v) const {
+bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u, double& v,
+                          std::array<double, 2>* perMetre) const {
     auto it = meshes_.find(fromItemHandle(mp.objID));
     if (it == meshes_.end() || !it->second.mesh) return false;
     const MeshLayer& mesh = *it->second.mesh;
@@ -121,14 +162,19 @@ bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, doubl
     std::size_t polygon = 0;
     const bool hasPolygon = fromElementHandle(mp.polygon, mesh.polygons.size(), polygon);
     double su = 0.0, sv = 0.0, sw = 0.0;
+    std::array<std::array<double, 2>, 4> cornerUv{};
+    std::array<bool, 4> known{};
     for (int i = 0; i < 4; ++i) {
         std::size_t point = 0;
-        const double w = mp.weights[i];
-        if (w == 0.0 || !fromElementHandle(mp.verts[i], mesh.points.size(), point)) continue;
+        if (!fromElementHandle(mp.verts[i], mesh.points.size(), point)) continue;
         const auto pt = static_cast<std::uint32_t>(point);
         const std::vector<float>* value =
             hasPolygon ? map->value(pt, static_cast<std::uint32_t>(polygon)) : map->value(pt);
         if (!value || value->size() < 2) continue;
+        const auto k = static_cast<std::size_t>(i);
+        cornerUv[k] = {(*value)[0], (*value)[1]};
+        known[k] = true;
+        const double w = mp.weights[i];
         su += w * (*value)[0];
         sv += w * (*value)[1];
         sw += w;
@@ -136,6 +182,25 @@ bool ChannelTexture::uvAt(const TextureLayer& layer, const LWMicropol& mp, doubl
     if (sw <= 0.0) return false;
     u = su / sw;
     v = 1.0 - sv / sw;
+    if (perMetre) {
+        // How fast u and v change across the surface: the steepest rate along any two corners.
+        *perMetre = {0.0, 0.0};
+        for (std::size_t a = 0; a < 4; ++a)
+            for (std::size_t b = a + 1; b < 4; ++b) {
+                if (!known[a] || !known[b]) continue;
+                double d2 = 0.0;
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const double d = double(mp.vertsWPos[a][c]) - double(mp.vertsWPos[b][c]);
+                    d2 += d * d;
+                }
+                if (!(d2 > 0.0)) continue;
+                const double d = std::sqrt(d2);
+                (*perMetre)[0] =
+                    std::max((*perMetre)[0], std::fabs(cornerUv[a][0] - cornerUv[b][0]) / d);
+                (*perMetre)[1] =
+                    std::max((*perMetre)[1], std::fabs(cornerUv[a][1] - cornerUv[b][1]) / d);
+            }
+    }
     return true;
 }
 
@@ -156,15 +221,27 @@ bool ChannelTexture::layerValue(const PreparedLayer& p, const LWMicropol& mp, Ve
     if (layer.kind == TextureLayer::Kind::Image) {
         if (!p.image) return false;
         ImageCoordinates uv;
+        double footprint = 0.0; // in image pixels; 0: a point
         if (layer.projection == TextureProjection::UV) {
-            if (!uvAt(layer, mp, uv.u, uv.v)) return false;
+            std::array<double, 2> perMetre{};
+            if (!uvAt(layer, mp, uv.u, uv.v, p.mips ? &perMetre : nullptr)) return false;
+            if (p.mips && mp.spotSize > 0.0)
+                footprint =
+                    mp.spotSize *
+                    std::max(perMetre[0] * p.image->width(), perMetre[1] * p.image->height()) *
+                    std::max(layer.antialiasStrength, 0.0);
         } else {
             // Normals of object coordinates: world normal through the world-to-object matrix.
             const Vec gn = toVec(mp.gNorm);
             const Vec n = m.worldCoordinates ? gn : mul(std::to_array(mp.wXfrm), gn);
             uv = projectPoint(layer, s, mul(p.toTexture, n));
+            if (p.mips && mp.spotSize > 0.0)
+                footprint = footprintPixels(p, mp, s, uv, mul(p.toTexture, n)) *
+                            std::max(layer.antialiasStrength, 0.0);
         }
-        auto px = sampleImage(*p.image, uv, layer.wrapU, layer.wrapV, layer.pixelBlending);
+        auto px = p.mips ? sampleImageFiltered(*p.mips, uv, footprint, layer.wrapU, layer.wrapV,
+                                               layer.pixelBlending)
+                         : sampleImage(*p.image, uv, layer.wrapU, layer.wrapV, layer.pixelBlending);
         if (!px) return false;
         Vec c{(*px)[0], (*px)[1], (*px)[2]};
         if (!color_) c[0] = c[1] = c[2] = luminance(c);

@@ -15,6 +15,13 @@
 // procedure, of gradient or shader kind, with a zero size, or whose point falls outside a Reset
 // image contribute nothing. The coverage is 1 - the product of (1 - a) over the layers.
 //
+// Image lookups are filtered as the layer asks: bilinearly between pixels with pixel blending
+// (PIXB), else the nearest pixel; with texture antialiasing (AAST) they are also prefiltered
+// over the spot the ray covers (MIP levels chosen by the micro-polygon's spotSize, measured in
+// the image along two directions across the surface, times the antialiasing strength), so a
+// far or grazing image shows its average instead of aliasing. For UV-mapped layers the spot is
+// measured by how fast the map's coordinates change between the micro-polygon's corners.
+//
 // Positions: object coordinates are the micro-polygon's oPos (the undeformed position), world
 // coordinates its wPos. UV layers read the named TXUV map of the mesh the object renders with
 // (frozen subdivision patches included) at the micro-polygon's four corners and weights,
@@ -30,16 +37,19 @@
 #include "framework/host/lwtxtr.h"
 #include "refhost/scene/item_id.h"
 #include "refhost/scene/object_mesh.h"
+#include "refhost/scene/texture_layer.h"
+#include "refhost/textures/mip_chain.h"
 #include "refhost/textures/procedural_texture.h"
 #include "refhost/textures/texture_image.h"
-#include "refhost/scene/texture_layer.h"
 
 namespace refhost {
 
-// A decoded layer with what evaluation needs ready: its image, its procedure and its rotation.
+// A decoded layer with what evaluation needs ready: its image (with its MIP levels when the
+// layer antialiases), its procedure and its rotation.
 struct PreparedLayer {
     TextureLayer layer;
     const TextureImage* image = nullptr; // null: no image (the layer contributes nothing)
+    std::shared_ptr<const MipChain> mips; // the image's levels; null unless `layer.antialias`
     ProceduralTexture procedure;
     std::array<double, 9> toTexture{1, 0, 0, 0, 1, 0, 0, 0, 1}; // inverse rotation, row-major
 };
@@ -73,7 +83,10 @@ private:
     // The layer's value and opacity at `mp`; false when it contributes nothing.
     bool layerValue(const PreparedLayer& p, const LWMicropol& mp, std::array<double, 3>& t,
                     double& alpha) const;
-    bool uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u, double& v) const;
+    // The UV map's (u, 1 - v) at `mp`; with `perMetre`, also how fast u and v change across the
+    // surface (per metre of world space, the steepest rate between the micro-polygon's corners).
+    bool uvAt(const TextureLayer& layer, const LWMicropol& mp, double& u, double& v,
+              std::array<double, 2>* perMetre = nullptr) const;
     double scalarAt(const LWMicropol& mp) const;
 
     std::string channel_;

@@ -74,24 +74,32 @@ int wrapIndex(int i, int n, TextureWrap mode) {
     }
 }
 
-std::optional<std::array<double, 4>> sampleImage(const TextureImage& image, ImageCoordinates uv,
-                                                 TextureWrap wrapU, TextureWrap wrapV,
-                                                 bool bilinear) {
-    const int w = image.width(), h = image.height();
+namespace {
+
+// Coordinates a filtered lookup can use, or nothing: a Reset direction outside 0..1, or no
+// image. Far-away coordinates would overflow the pixel index; a whole number of periods changes
+// nothing for Repeat and Mirror, and clamping directions stay clamped.
+std::optional<ImageCoordinates> usable(ImageCoordinates uv, int w, int h, TextureWrap wrapU,
+                                       TextureWrap wrapV) {
     if (w <= 0 || h <= 0 || !std::isfinite(uv.u) || !std::isfinite(uv.v)) return std::nullopt;
     if (wrapU == TextureWrap::Reset && outside01(uv.u)) return std::nullopt;
     if (wrapV == TextureWrap::Reset && outside01(uv.v)) return std::nullopt;
-    // Far-away coordinates would overflow the pixel index; a whole number of periods changes
-    // nothing for Repeat and Mirror, and clamping directions stay clamped.
     const double limit = 1e6;
     if (std::fabs(uv.u) > limit) uv.u = std::fmod(uv.u, 2.0);
     if (std::fabs(uv.v) > limit) uv.v = std::fmod(uv.v, 2.0);
+    return uv;
+}
 
+// One w x h level at `uv`: bilinear between the four pixels around the point (pixel centres at
+// (i + 0.5) / n), or the nearest pixel; `pixel(x, y)` reads the level inside its bounds.
+template <class Pixel>
+std::array<double, 4> lookup(int w, int h, const Pixel& pixel, ImageCoordinates uv,
+                             TextureWrap wrapU, TextureWrap wrapV, bool bilinear) {
     const double x = uv.u * w - 0.5, y = uv.v * h - 0.5;
     if (!bilinear) {
         const int ix = wrapIndex(static_cast<int>(std::floor(x + 0.5)), w, wrapU);
         const int iy = wrapIndex(static_cast<int>(std::floor(y + 0.5)), h, wrapV);
-        const std::array<float, 4> p = image.pixel(ix, iy);
+        const std::array<float, 4> p = pixel(ix, iy);
         return std::array<double, 4>{p[0], p[1], p[2], p[3]};
     }
     const double fx = std::floor(x), fy = std::floor(y);
@@ -103,12 +111,50 @@ std::optional<std::array<double, 4>> sampleImage(const TextureImage& image, Imag
     std::array<double, 4> sum{};
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 2; ++i) {
-            const std::array<float, 4> p = image.pixel(xs[i], ys[j]);
+            const std::array<float, 4> p = pixel(xs[i], ys[j]);
             const double wgt = wx[i] * wy[j];
             for (int c = 0; c < 4; ++c)
                 sum[static_cast<std::size_t>(c)] += wgt * p[static_cast<std::size_t>(c)];
         }
     return sum;
+}
+
+} // namespace
+
+std::optional<std::array<double, 4>> sampleImage(const TextureImage& image, ImageCoordinates uv,
+                                                 TextureWrap wrapU, TextureWrap wrapV,
+                                                 bool bilinear) {
+    const int w = image.width(), h = image.height();
+    const std::optional<ImageCoordinates> at = usable(uv, w, h, wrapU, wrapV);
+    if (!at) return std::nullopt;
+    const auto pixel = [&](int x, int y) { return image.pixel(x, y); };
+    return lookup(w, h, pixel, *at, wrapU, wrapV, bilinear);
+}
+
+std::optional<std::array<double, 4>> sampleImageFiltered(const MipChain& mips, ImageCoordinates uv,
+                                                         double footprint, TextureWrap wrapU,
+                                                         TextureWrap wrapV, bool bilinear) {
+    const std::optional<ImageCoordinates> at =
+        usable(uv, mips.width(0), mips.height(0), wrapU, wrapV);
+    if (!at) return std::nullopt;
+    const int last = mips.levels() - 1;
+    const double detail = footprint > 1.0 && std::isfinite(footprint)
+                              ? std::min(std::log2(footprint), 1.0 * last)
+                              : 0.0;
+    const auto level = [&](int l) {
+        const auto pixel = [&](int x, int y) { return mips.pixel(l, x, y); };
+        return lookup(mips.width(l), mips.height(l), pixel, *at, wrapU, wrapV, bilinear);
+    };
+    if (!bilinear) return level(static_cast<int>(std::floor(detail + 0.5)));
+    const int fine = static_cast<int>(std::floor(detail));
+    const double blend = detail - fine;
+    std::array<double, 4> result = level(fine);
+    if (blend > 0.0 && fine < last) {
+        const std::array<double, 4> coarse = level(fine + 1);
+        for (std::size_t c = 0; c < 4; ++c)
+            result[c] += blend * (coarse[c] - result[c]);
+    }
+    return result;
 }
 
 } // namespace refhost

@@ -1,5 +1,5 @@
 // Image-map maths: projections from texture space to image coordinates, wrap modes and filtered
-// image lookups. Pure functions; no host state.
+// image lookups, with or without MIP levels. Pure functions; no host state.
 //
 // Texture space is the layer's space: (position - centre), turned back by the layer's rotation and
 // divided by its size, so one unit is one layer size. Image coordinates (u, v) run from 0 at the
@@ -17,8 +17,9 @@
 #include <array>
 #include <optional>
 
-#include "refhost/textures/texture_image.h"
 #include "refhost/scene/texture_layer.h"
+#include "refhost/textures/mip_chain.h"
+#include "refhost/textures/texture_image.h"
 
 namespace refhost {
 
@@ -42,5 +43,14 @@ int wrapIndex(int i, int n, TextureWrap mode);
 std::optional<std::array<double, 4>> sampleImage(const TextureImage& image, ImageCoordinates uv,
                                                  TextureWrap wrapU, TextureWrap wrapV,
                                                  bool bilinear);
+
+// The same lookup prefiltered over a spot `footprint` pixels of the full-size image wide (MIP
+// mapping): the level whose pixels are about that wide, log2(footprint) (level 0 for a footprint
+// of a pixel or less, the 1 x 1 level at most). With `bilinear` the two levels around it are each
+// filtered bilinearly and blended by the fraction (trilinear); without it the nearest pixel of
+// the nearest level. Nothing when a Reset direction leaves 0..1.
+std::optional<std::array<double, 4>> sampleImageFiltered(const MipChain& mips, ImageCoordinates uv,
+                                                         double footprint, TextureWrap wrapU,
+                                                         TextureWrap wrapV, bool bilinear);
 
 } // namespace refhost

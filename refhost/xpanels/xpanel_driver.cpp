@@ -25,7 +25,11 @@ XPanelControlState XPanelDriver::state(unsigned int id) const {
     s.label = control.label;
     s.controlClass = control.controlClass;
     if (control.isPopup()) s.choices = view_->popupEntries(id);
-    s.valueText = valueText(control, view_->read(id), s.choices);
+    s.dataType = control.dataType;
+    const XPanelValue value = view_->read(id);
+    s.valueText = valueText(control, value, s.choices);
+    s.typedText = typedText(control, value, s.choices);
+    s.range = rangeFor(control);
     s.separatorAfter = control.hints.separatorAfter;
     return s;
 }
@@ -47,15 +51,18 @@ void XPanelDriver::setFallbackRange(const std::string& label, XPanelRange range)
     fallbackRanges_[label] = range;
 }
 
+std::optional<XPanelRange> XPanelDriver::rangeFor(const XPanelControl& control) const {
+    const auto fallback = fallbackRanges_.find(control.label);
+    return rangeOf(control, fallback == fallbackRanges_.end()
+                                ? std::nullopt
+                                : std::optional<XPanelRange>(fallback->second));
+}
+
 void XPanelDriver::setText(unsigned int id, const std::string& text) {
     const XPanelControl& control = controlOf(*view_, id);
-    const auto fallback = fallbackRanges_.find(control.label);
-    const std::optional<XPanelRange> range = rangeOf(
-        control, fallback == fallbackRanges_.end() ? std::nullopt
-                                                   : std::optional<XPanelRange>(fallback->second));
     const std::vector<std::string> choices =
         control.isPopup() ? view_->popupEntries(id) : std::vector<std::string>{};
-    store(id, parseValue(control, text, choices, range), "\"" + text + "\"");
+    store(id, parseValue(control, text, choices, rangeFor(control)), "\"" + text + "\"");
 }
 
 void XPanelDriver::set(unsigned int id, const XPanelValue& value) {

@@ -20,7 +20,10 @@ struct XPanelControlState {
     unsigned int id = 0;
     std::string label;
     std::string controlClass;
+    std::string dataType;             // the value type declared for it ("percent", "integer", ...)
     std::string valueText;            // valueText(): what the panel shows
+    std::string typedText;            // typedText(): what a user types to set it again
+    std::optional<XPanelRange> range; // from its hints, else the driver's fallback; shown units
     std::vector<std::string> choices; // popup entries; empty for other controls
     bool separatorAfter = false;
 };
@@ -57,6 +60,7 @@ public:
 private:
     // set(), naming the value as `shown` when the plug-in refuses it.
     void store(unsigned int id, const XPanelValue& value, const std::string& shown);
+    std::optional<XPanelRange> rangeFor(const XPanelControl& control) const;
 
     XPanelHost* host_;
     XPanelView* view_;

@@ -170,6 +170,23 @@ std::string valueText(const XPanelControl& control, const XPanelValue& value,
     return {};
 }
 
+std::string typedText(const XPanelControl& control, const XPanelValue& value,
+                      const std::vector<std::string>& choices) {
+    const Unit unit = unitOf(control);
+    const auto one = [&](double stored) {
+        char buffer[64];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, shown(unit, stored));
+        const std::string digits = r.ec == std::errc() ? std::string(buffer, r.ptr) : "?";
+        return unit == Unit::Percent ? digits + "%" : digits;
+    };
+    if (control.valueKind() == XPanelValueKind::Text) return {};
+    if (std::holds_alternative<int>(value)) return valueText(control, value, choices);
+    if (const double* d = std::get_if<double>(&value)) return one(*d);
+    if (const XPanelTriple* t = std::get_if<XPanelTriple>(&value))
+        return one((*t)[0]) + ", " + one((*t)[1]) + ", " + one((*t)[2]);
+    return {};
+}
+
 XPanelValue parseValue(const XPanelControl& control, const std::string& text,
                        const std::vector<std::string>& choices,
                        const std::optional<XPanelRange>& range) {

@@ -35,6 +35,13 @@ std::optional<XPanelRange> rangeOf(const XPanelControl& control,
 std::string valueText(const XPanelControl& control, const XPanelValue& value,
                       const std::vector<std::string>& choices);
 
+// What a user types to set `value` again, as parseValue reads it: popups their entry, booleans
+// "on"/"off", integers as numbers, percent "50%", angles in degrees, triples "x, y, z"; numbers
+// with the shortest digits that read back as the same shown value, so retyping stores what was
+// read. "" for buttons, read-only texts and no value.
+std::string typedText(const XPanelControl& control, const XPanelValue& value,
+                      const std::vector<std::string>& choices);
+
 // Parses what a user typed for `control` and checks it against `range` (shown units):
 // popups take an entry's text (exactly, else ignoring case) or, when no entry reads so, its
 // number from 1; booleans on/off/true/false/yes/no/1/0; integers whole numbers; percent "50%" or

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,13 +160,200 @@ TEST(EditTool, AnOutputOfTheWrongKindIsRefusedAndLeftAlone) {
     }
 }
 
+// An entry that uses every control of the rotation and scaling sub-panels' second layouts
+// ("Point At" shows "Target Item"; "Random Scale" shows the scale triples), with values that
+// are not round in either unit.
+std::filesystem::path pointAtScene(const ScratchFolder& folder) {
+    InstancerSettings settings;
+    settings.seed = 5;
+    InstancerEntry& e = settings.entries.emplace_back();
+    e.object = 0x10000001;
+    e.density = 0.1;
+    e.rotationType = 2;
+    e.rotationMin = {-0.3, 0.1, 0.0};
+    e.rotationMax = {1.1, 2.2, 0.7};
+    e.rotationStep = {0.25, 0.0, 0.0};
+    e.target = 0x20000000;
+    e.orientation = 1;
+    e.scaleType = 0;
+    e.scaleMin = {0.5, 0.75, 1.2};
+    e.scaleMax = {2.0, 3.0, 4.0};
+    return writeInstancerScene(folder,
+                               {{"ball.lwo", unitCube(0.2)},
+                                {"rock.lwo", unitCube(0.3)},
+                                {"grid.lwo", gridMesh(3, 3, 1.0)}},
+                               "AddLight 20000000\nLightName Sun\n", 0x10000002, settings);
+}
+
+// The "Label: value" lines `info` prints for the scene's one instancer.
+std::vector<std::pair<std::string, std::string>> infoSettings(const std::filesystem::path& scene) {
+    const ToolRun run = runTool({"info", scene.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::pair<std::string, std::string>> settings;
+    std::istringstream lines(run.out);
+    bool inInstancer = false;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t text = line.find_first_not_of(' ');
+        if (text == std::string::npos) continue;
+        if (line.compare(text, 13, "Description: ") == 0) {
+            inInstancer = true;
+            continue;
+        }
+        if (!inInstancer || line.compare(text, 6, "Entry ") == 0) continue;
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos || text < 6) break; // the instancer's block has ended
+        settings.emplace_back(line.substr(text, colon - text), line.substr(colon + 2));
+    }
+    return settings;
+}
+
+// Every line `info` shows for an instancer is a label the panel has and a value it takes back:
+// set through `edit` as printed, nothing changes. Both layouts of each sub-panel.
+TEST(EditTool, InfoLabelsAndValuesAreAcceptedByEdit) {
+    struct Case {
+        std::filesystem::path (*scene)(const ScratchFolder&);
+        std::vector<std::string> shown, notShown;
+    };
+    const std::vector<Case> cases{
+        {editScene, {"Minimum Size", "Maximum Size"}, {"Target Item", "Minimum Scale"}},
+        {pointAtScene, {"Target Item", "Minimum Scale", "Maximum Scale"}, {"Minimum Size"}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        const auto scene = c.scene(folder);
+        const auto settings = infoSettings(scene);
+        std::vector<std::string> labels;
+        for (const auto& setting : settings)
+            labels.push_back(setting.first);
+        for (const std::string& label : c.shown)
+            EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+        for (const std::string& label : c.notShown)
+            EXPECT_EQ(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+
+        std::vector<std::string> arguments{"edit", scene.string(), "--item", "grid"};
+        for (const auto& [label, value] : settings) {
+            arguments.push_back("--set");
+            arguments.push_back(label + "=" + value);
+        }
+        const auto out = folder / "out.lws";
+        arguments.insert(arguments.end(), {"-o", out.string()});
+        const ToolRun edit = runTool(arguments);
+        ASSERT_EQ(edit.exitCode, 0) << edit.err;
+        EXPECT_EQ(infoSettings(out), settings);
+    }
+}
+
+// `info --json` gives each setting under "panel" in the units edit takes; a script that sets
+// every one back through edit stores exactly what was read.
+TEST(EditTool, InfoJsonPanelValuesRoundTripThroughEdit) {
+    ScratchFolder folder;
+    const auto scene = pointAtScene(folder);
+    const nlohmann::json before = instancerOf(scene);
+    std::vector<std::string> arguments{"edit", scene.string(), "--item", "grid"};
+    const auto typed = [](const nlohmann::json& v) {
+        if (v.is_string()) return v.get<std::string>();
+        if (!v.is_array()) return v.dump();
+        return v[0].dump() + "," + v[1].dump() + "," + v[2].dump();
+    };
+    for (const nlohmann::json* panel : {&before["panel"], &before["Objects to Clone"][0]["panel"]})
+        for (const auto& [label, value] : panel->items()) {
+            arguments.push_back("--set");
+            arguments.push_back(label + "=" + typed(value));
+        }
+    ASSERT_EQ(before["Objects to Clone"][0]["panel"]["Density"], 10.000000149011612);
+    const auto out = folder / "out.lws";
+    arguments.insert(arguments.end(), {"-o", out.string()});
+    const ToolRun edit = runTool(arguments);
+    ASSERT_EQ(edit.exitCode, 0) << edit.err;
+    EXPECT_EQ(instancerOf(out), before);
+}
+
+// `edit --list` shows every control of the panel and both sub-panels with its value as --set
+// takes it, its kind and its range or choices, and writes nothing.
+TEST(EditTool, ListShowsEveryControlWithValueTypeAndRange) {
+    ScratchFolder folder;
+    const auto scene = pointAtScene(folder);
+    const ToolRun run = runTool({"edit", scene.string(), "--item", "grid", "--list"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line : {
+             "Settings of \"grid\":\n",
+             "  Random Seed = 5 (whole number, 0 to 65534)\n",
+             "  Emitter Type = Points (choice: \"Points\", \"Polygons\"",
+             "  Add Object (button)\n",
+             "  Density = 10.000000149011612% (percent, 0% to 100%)\n",
+             "  Object to Clone = rock (choice: \"ball\", \"rock\", \"grid\")\n",
+             "  Just Cast Shadows = off (switch: on or off)\n",
+             "Rotation settings:\n",
+             "  Rotation Step = 14.323944",
+             "(three angles in degrees H,P,B)\n",
+             "  Target Item = Sun (choice: \"ball\", \"rock\", \"grid\", \"Sun\"",
+             "Scaling settings:\n",
+             "  Minimum Scale = 50%, 75%, 120.00000476837158% (three percentages X,Y,Z, "
+             "-100000000% to 100000000%)\n",
+             "  Weight Map = (none) (choice: \"(none)\")\n",
+         })
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin\n" << run.out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              4); // the scene and its three objects
+}
+
+// The viewport colours a user gave the items stay as they were through `save` and `edit`.
+TEST(EditTool, SaveAndEditKeepTheItemsViewportColours) {
+    ScratchFolder folder;
+    const auto scene = editScene(folder);
+    std::string text = readFile(scene);
+    const std::string plain = "ShowObject 7 -1 0.376471 0.878431 0.941176";
+    ASSERT_NE(text.find(plain), std::string::npos);
+    text.replace(text.find(plain), plain.size(), "ShowObject 7 -1 0.1 0.2 0.3");
+    text.replace(text.find(plain), plain.size(), "ShowObject 6 12");
+    writeFile(scene, text);
+    const auto out = folder / "out.lws";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"save", scene.string(), "-o", out.string()},
+          std::vector<std::string>{"edit", scene.string(), "--item", "grid", "--set",
+                                   "Random Seed=3", "-o", out.string()}}) {
+        SCOPED_TRACE(command[0]);
+        const ToolRun run = runTool(command);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string written = readFile(out);
+        EXPECT_NE(written.find("ShowObject 7 -1 0.1 0.2 0.3\n"), std::string::npos) << written;
+        EXPECT_NE(written.find("ShowObject 6 12\n"), std::string::npos) << written;
+    }
+}
+
+// A scene written two folders away no longer finds its objects by the paths it keeps: `save`
+// and `edit` both write it and say which objects it will miss.
+TEST(EditTool, WritingElsewhereWarnsOfObjectsNotFoundLikeSave) {
+    ScratchFolder folder;
+    const auto scene = editScene(folder);
+    std::filesystem::create_directories(folder / "far/away");
+    const auto output = folder / "far/away/out.lws";
+    const std::vector<std::vector<std::string>> commands{
+        {"save", scene.string(), "-o", output.string()},
+        {"edit", scene.string(), "--item", "grid", "--set", "Random Seed=3", "-o", output.string()},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::filesystem::remove(output);
+        const ToolRun run = runTool(command);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(output));
+        for (const char* object : {"ball.lwo", "rock.lwo", "grid.lwo"})
+            EXPECT_NE(run.err.find("warning: " + output.string() + ": object file \"" + object +
+                                   "\" is not found from the scene's folder"),
+                      std::string::npos)
+                << run.err;
+    }
+}
+
 // The module-wide "Just Cast Shadows" is saved by the scene's Varnix volumetric handler.
 TEST(EditTool, JustCastShadowsIsSavedWithTheVolumetricHandler) {
     ScratchFolder folder;
     const auto edited = folder / "shadows.lws";
-    const ToolRun run = runTool({"edit", (kExamples / "weight_maps.lws").string(), "--item", "grid",
-                                 "--set", "Just Cast Shadows=on", "--content", kExamples.string(),
-                                 "-o", edited.string()});
+    const ToolRun run =
+        runTool({"edit", (kExamples / "weight_maps.lws").string(), "--item", "grid", "--set",
+                 "Just Cast Shadows=on", "--content", kExamples.string(), "-o", edited.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string text = readFile(edited);
     const std::size_t chunk = text.find("{ SHAD");

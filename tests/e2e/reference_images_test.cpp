@@ -56,7 +56,8 @@ struct Case {
 };
 
 // Every example, then the hand-made scenes. Each renders with the passes its camera asks for:
-// depth_of_field.lws nine (the lens moves between them), the hand-made scenes five.
+// depth_of_field.lws nine (the lens moves between them), blurred_reflections.lws and
+// motion_blur_row.lws seventeen, the hand-made scenes five.
 const Case kCases[] = {
     {"instancer_on_null.lws", false, 0},
     {"instancer_on_points.lws", false, 0},
@@ -69,12 +70,17 @@ const Case kCases[] = {
     {"demo.lws", false, 0},
     {"glass_and_mirror.lws", false, 0},
     {"depth_of_field.lws", false, 0},
+    {"fog.lws", false, 0},
+    {"blurred_reflections.lws", false, 0},
+    {"motion_blur_row.lws", false, 0},
     {"every_light.lws", true, 0},   // distant, point, spot, linear and area lights, all shadowed
     {"fog_and_glass.lws", true, 0}, // linear fog over refraction, a reflection image, reflection
     {"motion_blur.lws", true, 0},   // a moving, turning instance; realistic fog
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.scene; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.scene;
+}
 void PrintTo(Path path, std::ostream* out) {
     *out << (path == Path::Volumetric ? "volumetric" : "pixel filter");
 }
@@ -149,13 +155,15 @@ std::map<std::string, std::string> readDigests() {
     std::map<std::string, std::string> digests;
     std::ifstream in(kDigestFile);
     std::string name, digest;
-    while (in >> name >> digest) digests[name] = digest;
+    while (in >> name >> digest)
+        digests[name] = digest;
     return digests;
 }
 
 void writeDigests(const std::map<std::string, std::string>& digests) {
     std::ofstream out(kDigestFile);
-    for (const auto& [name, digest] : digests) out << name << ' ' << digest << '\n';
+    for (const auto& [name, digest] : digests)
+        out << name << ' ' << digest << '\n';
     ASSERT_TRUE(out.good()) << "cannot write " << kDigestFile;
 }
 
@@ -193,22 +201,21 @@ TEST_P(ReferenceImage, MatchesTheCheckedInRender) {
     if (!expected || expected->width != fresh.width || expected->height != fresh.height) {
         writePng(inspect.string() + ".png", fresh);
         FAIL() << what << ": no " << fresh.width << " x " << fresh.height << " picture "
-               << reference << "; the fresh render is " << inspect.string() << ".png"
-               << regenerate;
+               << reference << "; the fresh render is " << inspect.string() << ".png" << regenerate;
     }
 
     int differing = 0, worst = 0;
     for (std::size_t p = 0; p < fresh.rgba.size(); p += 4) {
         int pixelWorst = 0;
         for (std::size_t ch = 0; ch < 4; ++ch)
-            pixelWorst = std::max(pixelWorst, std::abs(int(fresh.rgba[p + ch]) -
-                                                       int(expected->rgba[p + ch])));
+            pixelWorst = std::max(pixelWorst,
+                                  std::abs(int(fresh.rgba[p + ch]) - int(expected->rgba[p + ch])));
         differing += pixelWorst > 0;
         worst = std::max(worst, pixelWorst);
     }
     if (differing > 0 || digests[name] != digest) {
         writePng(inspect.string() + ".png", fresh);
-        render::writeImage(inspect.string() + ".exr", image, true);
+        render::writeImage(inspect.string() + ".exr", image, {.floatExr = true});
     }
     EXPECT_EQ(differing, 0) << what << ": " << differing << " of " << fresh.width * fresh.height
                             << " pixels differ from " << reference << ", by up to " << worst
@@ -216,8 +223,8 @@ TEST_P(ReferenceImage, MatchesTheCheckedInRender) {
                             << regenerate;
     EXPECT_EQ(digests[name], digest)
         << what << ": the float image (colour, alpha, depth) differs from the reference render"
-        << (differing == 0 ? " by less than one 8-bit step everywhere" : "") << " ("
-        << kDigestFile << "); the fresh render is " << inspect.string() << ".exr" << regenerate;
+        << (differing == 0 ? " by less than one 8-bit step everywhere" : "") << " (" << kDigestFile
+        << "); the fresh render is " << inspect.string() << ".exr" << regenerate;
 }
 
 INSTANTIATE_TEST_SUITE_P(ReferenceImages, ReferenceImage,

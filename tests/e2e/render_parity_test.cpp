@@ -30,18 +30,28 @@ constexpr float kTolerance = 2e-3f;
 // Silhouette pixels: the share of the picture allowed to differ by more than the tolerance.
 constexpr double kSilhouetteShare = 0.03;
 
+// What does not survive a bake: the baked scene holds all instances as one new object, whose
+// object coordinates are the world's (an instance's textures are laid out in its own object's
+// coordinates, and scale and turn with it) and which carries no clip map.
+enum class Textures { Kept, LeftOut };
+
 // The scene's first frame of interest rendered at kWidth x kHeight with one pass, without
-// surface shaders (unless `shaders`), with the module's pixel filter (if the scene has one) on
-// only when `pixelFilter`, and, unless `instancers`, every instancer switched off.
+// surface shaders (unless `shaders`; texture layers and clip maps too when they are left out),
+// with the module's pixel filter (if the scene has one) on only when `pixelFilter`, and, unless
+// `instancers`, every instancer switched off.
 render::FrameImage renderScene(const std::filesystem::path& file, bool instancers = true,
-                               bool pixelFilter = false, bool shaders = false) {
+                               bool pixelFilter = false, bool shaders = false,
+                               Textures textures = Textures::Kept) {
     Scene scene = loadLws(file);
-    for (const auto& item : scene.items(ItemType::Object))
-        if (item->object.mesh && !shaders)
+    for (const auto& item : scene.items(ItemType::Object)) {
+        if (textures == Textures::LeftOut) item->object.clipMap.reset();
+        if (item->object.mesh)
             for (Surface& surface : item->object.mesh->surfaces)
-                std::erase_if(surface.blocks, [](const TextureBlock& block) {
-                    return block.blockType == fourCC("SHDR");
+                std::erase_if(surface.blocks, [&](const TextureBlock& block) {
+                    return block.blockType == fourCC("SHDR") ? !shaders
+                                                             : textures == Textures::LeftOut;
                 });
+    }
     for (PluginEntry& entry : scene.plugins)
         if (entry.className == LWPIXELFILTER_HCLASS) entry.enabled = pixelFilter;
     if (!instancers)
@@ -75,9 +85,9 @@ TEST_P(RenderParity, InstancesRenderAsTheirBakedGeometry) {
     const ToolRun bake = runTool({"bake", scene.string(), "-o", baked.string()});
     ASSERT_EQ(bake.exitCode, 0) << bake.err;
 
-    const render::FrameImage instanced = renderScene(scene, true, false, true);
-    const render::FrameImage geometry = renderScene(baked, true, false, true);
-    const render::FrameImage empty = renderScene(scene, false, false, true);
+    const render::FrameImage instanced = renderScene(scene, true, false, true, Textures::LeftOut);
+    const render::FrameImage geometry = renderScene(baked, true, false, true, Textures::LeftOut);
+    const render::FrameImage empty = renderScene(scene, false, false, true, Textures::LeftOut);
     ASSERT_EQ(instanced.rgba.size(), geometry.rgba.size());
 
     const double pixels = kWidth * kHeight;

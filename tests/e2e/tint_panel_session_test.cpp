@@ -94,15 +94,16 @@ TEST(TintPanelSession, EditsBecomeKeysOfTheWrittenObject) {
     const std::vector<TintKeyRecord> keys =
         editTintGradient(kDemo, "Painted", ops, output, cubeOptions(scratch));
 
-    // Keys 0, 0.35, 0.7, 1. The insert clicks column 134 (a key at 134 / 267, orange); the move
-    // drags 0.35 to column 53, 0.1985 on the grid 0.2; key 0 turns green; the last key takes
-    // the orange; 0.7 goes; the last insert clicks column 240.
+    // Keys 0, 0.35, 0.7, 1. The insert clicks column 134 (134 / 267 = 0.5019) and drags the
+    // new orange key onto the grid: 0.5 as typed; the move drags 0.35 to column 53, 0.1985 on
+    // the grid 0.2; key 0 turns green; the last key takes the orange; 0.7 goes; the last insert
+    // clicks column 240 (0.8989) and lands on 0.9. Positions are saved as floats.
     ASSERT_EQ(keys.size(), 5u);
-    EXPECT_NEAR(keys[0].position, 0.0, 1e-6);
-    EXPECT_NEAR(keys[1].position, 0.2, 1e-6);
-    EXPECT_NEAR(keys[2].position, 134.0 / 267.0, 1e-6);
-    EXPECT_NEAR(keys[3].position, 240.0 / 267.0, 1e-6); // insert 0.9: column 240
-    EXPECT_NEAR(keys[4].position, 1.0, 1e-6);
+    EXPECT_EQ(keys[0].position, 0.0);
+    EXPECT_EQ(keys[1].position, static_cast<double>(0.2f));
+    EXPECT_EQ(keys[2].position, static_cast<double>(0.5f));
+    EXPECT_EQ(keys[3].position, static_cast<double>(0.9f));
+    EXPECT_EQ(keys[4].position, 1.0);
     EXPECT_NEAR(keys[0].colour[1], 1.0, 1e-6);
     EXPECT_NEAR(keys[2].colour[0], 1.0, 1e-6);
     EXPECT_NEAR(keys[2].colour[1], 128.0 / 255.0, 1e-6);

@@ -7,6 +7,7 @@
 #include "refhost/session/tint_gradient_record.h"
 
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 
 #include "tests/e2e/e2e_support.h"
 
@@ -22,6 +23,24 @@ TEST(VarnixTool, HelpListsTheCommands) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_THAT(run.out, HasSubstr("info"));
     EXPECT_THAT(run.out, HasSubstr("save"));
+}
+
+// `render --alpha`: the PNG holds four channels; the backdrop is clear and the opaque instance
+// (the cube at the null, in the middle of the frame) opaque.
+TEST(VarnixTool, RenderWritesPngWithAlphaOnRequest) {
+    ScratchFolder folder;
+    const auto png = folder / "null.png";
+    const ToolRun run = runTool({"render", (kExamples / "instancer_on_null.lws").string(), "-o",
+                                 png.string(), "--size", "64x48", "--alpha", "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* p = stbi_load(png.c_str(), &w, &h, &channels, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(channels, 4);
+    ASSERT_EQ(w, 64);
+    EXPECT_EQ(p[3], 0);                       // corner: backdrop
+    EXPECT_EQ(p[4 * (24 * 64 + 32) + 3], 255); // centre: the cube
+    stbi_image_free(p);
 }
 
 TEST(VarnixTool, InfoShowsTheSampleCubeAndItsMotion) {

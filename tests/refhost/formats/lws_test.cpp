@@ -241,6 +241,22 @@ TEST(LwsRoundTrip, ParticleEmitterKeepsEverySetting) {
     EXPECT_EQ(writeLws(again), written);
 }
 
+// Viewport colours are the user's: a scene written again shows every item in the colour it
+// was read with, and items read without one take the host's colour for their type.
+TEST(LwsRoundTrip, ViewportColoursAreKeptAsRead) {
+    const char* text = "LWSC\n5\nAddNullObject 10000000 Red\nShowObject 6 1\n"
+                       "AddNullObject 10000001 Custom\nShowObject 7 -1 0.1 0.2 0.3\n"
+                       "AddNullObject 10000002 Plain\n"
+                       "AddLight 20000000\nLightName Key\nShowLight 0 -1 0.5 0.5 0\n"
+                       "AddCamera 30000000\nCameraName Cam\nShowCamera 1 4\n";
+    MemoryObjects objs = objects();
+    const std::string written = writeLws(readLws(text, "colours.lws", std::ref(objs)));
+    for (const char* line : {"ShowObject 6 1\n", "ShowObject 7 -1 0.1 0.2 0.3\n",
+                             "ShowObject 7 -1 0.376471 0.878431 0.941176\n",
+                             "ShowLight 0 -1 0.5 0.5 0\n", "ShowCamera 1 4\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << "missing from\n" << written;
+}
+
 // The shipped example scenes load with their objects, and are stable under write and read.
 TEST(LwsExamples, EveryExampleSceneLoads) {
     const std::filesystem::path examples = VARNIX_EXAMPLES_DIR;

@@ -42,10 +42,24 @@ TEST(ImageOutput, PngReadsBackAsEightBitColour) {
     stbi_image_free(p);
 }
 
+TEST(ImageOutput, RgbaPngReadsBackWithItsAlpha) {
+    const fs::path path = scratch("_rgba.png");
+    writeImage(path, twoPixels(), {.pngAlpha = true});
+    int w = 0, h = 0, n = 0;
+    unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(n, 4); // the file itself holds four channels
+    const unsigned char expected[8] = {64, 128, 255, 255, 255, 0, 0, 128};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p[i], expected[i]) << i;
+    stbi_image_free(p);
+    fs::remove(path);
+}
+
 TEST(ImageOutput, ExrReadsBackColourAlphaAndDepth) {
     for (bool floatColour : {false, true}) {
         const fs::path path = scratch(floatColour ? "_f.exr" : "_h.exr");
-        writeImage(path, twoPixels(), floatColour);
+        writeImage(path, twoPixels(), {.floatExr = floatColour});
         Imf::InputFile in(path.c_str());
         float rgbaz[5][2];
         Imf::FrameBuffer fb;

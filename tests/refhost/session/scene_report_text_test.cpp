@@ -36,7 +36,7 @@ TEST(SceneReportText, NumbersIgnoreACommaLocale) {
     const std::string text = formatSceneReportText(reportWithFractions());
     for (const char* expected :
          {"29.97 frames per second", "(0.0333667 s): (1.5, -0.25, 1.23457e+06)",
-          "Random Seed: 1234567\n", "Density: 12.5 %", "Minimum Scale: 50 %, 100 %, 100 %"})
+          "Random Seed: 1234567\n", "Density: 12.5 %", "Minimum Size: 50 %\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 

@@ -6,7 +6,7 @@
 
 #include "refhost/textures/channel_texture.h"
 #include "refhost/textures/texture_sampling.h"
-#include "tests/refhost/textures/texture_test_support.h"
+#include "tests/support/texture_blocks.h"
 
 namespace refhost {
 namespace {
@@ -170,6 +170,42 @@ TEST(TextureFiltering, BilinearWeights) {
     // Repeat blends across the seam with the opposite border.
     auto seam = sampleImage(image, {0.0, 0.25}, TextureWrap::Repeat, TextureWrap::Edge, true);
     EXPECT_NEAR((*seam)[0], (a + b) / 2, 1e-6);
+}
+
+// MIP levels average the pixels they cover (an odd edge averages what there is); a lookup
+// takes the level whose pixels are as wide as its footprint, and blends the two around it.
+TEST(TextureFiltering, MipLevelsAverageAndFootprintsChooseThem) {
+    // 3 x 1 grey: 0, 1, 0.2 -> level 1 (2 x 1): 0.5, 0.2 -> level 2 (1 x 1): 0.35.
+    const TextureImage image("g.png", 3, 1, 1, std::vector<std::uint8_t>{0, 255, 51});
+    const MipChain mips(image);
+    ASSERT_EQ(mips.levels(), 3);
+    EXPECT_EQ(mips.width(1), 2);
+    EXPECT_NEAR(mips.pixel(1, 0, 0)[0], 0.5, 1e-6);
+    EXPECT_NEAR(mips.pixel(1, 1, 0)[0], 0.2, 1e-6);
+    EXPECT_NEAR(mips.pixel(2, 0, 0)[0], 0.35, 1e-6);
+
+    struct Case {
+        double footprint;
+        bool bilinear;
+        double expected; // at u = 0.25, v = 0.5
+    };
+    const double level0 = 0.25, level1 = 0.5, level2 = 0.35; // pixel centres: 1/6, 1/2 and 1/4
+    const Case cases[] = {
+        {0.0, true, level0},                           // a point: the full-size image
+        {1.0, true, level0},                           // one pixel wide: still level 0
+        {2.0, true, level1},                           // exactly level 1
+        {std::sqrt(8.0), true, (level1 + level2) / 2}, // half-way between levels 1 and 2
+        {1000.0, true, level2},                        // beyond the last level: the last
+        {2.5, false, 0.5},                             // nearest level 1, nearest pixel
+    };
+    for (const Case& k : cases) {
+        const auto p = sampleImageFiltered(mips, {0.25, 0.5}, k.footprint, TextureWrap::Edge,
+                                           TextureWrap::Edge, k.bilinear);
+        ASSERT_TRUE(p);
+        EXPECT_NEAR((*p)[0], k.expected, 1e-6) << k.footprint << (k.bilinear ? "" : " nearest");
+    }
+    EXPECT_FALSE(
+        sampleImageFiltered(mips, {1.5, 0.5}, 4.0, TextureWrap::Reset, TextureWrap::Edge, true));
 }
 
 TEST(TextureWrap, RepeatCountsAroundCylinders) {

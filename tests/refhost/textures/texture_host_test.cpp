@@ -14,10 +14,10 @@
 #include "refhost/formats/lws_reader.h"
 #include "refhost/formats/lws_writer.h"
 #include "refhost/messages/message_sink.h"
-#include "refhost/scene/mesh_factory.h"
 #include "refhost/scene/host_handles.h"
+#include "refhost/scene/mesh_factory.h"
 #include "refhost/services/service_host.h"
-#include "tests/refhost/textures/texture_test_support.h"
+#include "tests/support/texture_blocks.h"
 
 namespace refhost {
 namespace {

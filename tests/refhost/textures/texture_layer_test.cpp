@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "refhost/formats/format_error.h"
-#include "refhost/textures/texture_builder.h"
 #include "refhost/textures/texture_block_decoder.h"
-#include "tests/refhost/textures/texture_test_support.h"
+#include "refhost/textures/texture_builder.h"
+#include "tests/support/texture_blocks.h"
 
 namespace refhost {
 namespace {

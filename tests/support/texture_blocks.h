@@ -1,5 +1,5 @@
-// Shared helpers of the texture tests: texture blocks written as the object format writes them,
-// tiny images in a temporary folder, and neutral micro-polygons.
+// Shared by the texture and render tests: texture blocks written as the object format writes
+// them, tiny images in a temporary folder, and neutral micro-polygons.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +36,8 @@ struct BlockFields {
     float wrapW = 1.0f, wrapH = 1.0f;
     std::string uvMap;
     bool pixelBlending = true;
+    bool antialias = false; // AAST written only when set
+    float antialiasStrength = 1.0f;
     std::string procedure = "Checkerboard";
     std::vector<float> value{1.0f};
     std::vector<float> procedureParams;
@@ -113,6 +115,12 @@ inline TextureBlock makeBlock(const BlockFields& s) {
         out.begin(fourCC("PIXB"), true);
         out.u2(s.pixelBlending ? 1 : 0);
         out.end();
+        if (s.antialias) {
+            out.begin(fourCC("AAST"), true);
+            out.u2(1);
+            out.f4(s.antialiasStrength);
+            out.end();
+        }
     } else {
         out.begin(fourCC("VALU"), true);
         for (float v : s.value)
