@@ -8,16 +8,6 @@ namespace {
 
 using refhost::Vec3;
 
-double dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length(Vec3 a) {
-    return std::sqrt(dot(a, a));
-}
-
 // The unit quaternion (x, y, z, w) of the rotation whose columns are x, y, z (right-handed,
 // orthonormal): the largest of the four candidates' diagonals is taken, so no division is small.
 std::array<double, 4> quaternion(Vec3 x, Vec3 y, Vec3 z) {

@@ -13,12 +13,6 @@ namespace {
 
 using refhost::Vec3;
 
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 // Unit length; the zero vector stays zero (a degenerate polygon adds nothing to its neighbours).
 Vec3 unit(Vec3 a) {
     const double n = std::sqrt(dot(a, a));

@@ -31,7 +31,7 @@ std::array<float, 12> rowMajor(const Matrix34& m) {
     std::array<float, 12> out{};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            out[static_cast<std::size_t>(4 * r + c)] = static_cast<float>(m.m[r][c]);
+            out[static_cast<std::size_t>(4 * r + c)] = static_cast<float>(m.m[4 * r + c]);
     return out;
 }
 
@@ -69,12 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TrsCase{"identity", Matrix34{}},
         TrsCase{"turned and moved",
-                Matrix34::translation({1, 2, 3}) * Matrix34::rotationHpb(0.7, -0.3, 1.9)},
-        TrsCase{"half turn (trace -1)", Matrix34::rotationHpb(3.141592653589793, 0, 0)},
+                varnix::translation({1, 2, 3}) * varnix::rotationHpb(0.7, -0.3, 1.9)},
+        TrsCase{"half turn (trace -1)", varnix::rotationHpb(3.141592653589793, 0, 0)},
         TrsCase{"scaled unevenly after turning",
-                Matrix34::rotationHpb(0.2, 0.4, 0.6) * Matrix34::scaling({0.5, 2, 3})},
+                varnix::rotationHpb(0.2, 0.4, 0.6) * varnix::scaling({0.5, 2, 3})},
         TrsCase{"mirrored (negative scale)",
-                Matrix34::rotationHpb(1, 0, 0) * Matrix34::scaling({1, -1, 1})}),
+                varnix::rotationHpb(1, 0, 0) * varnix::scaling({1, -1, 1})}),
     [](const auto& test) {
         std::string name = test.param.what;
         for (char& c : name)
@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(InstanceDecomposition, ShearedAndFlattenedMatricesHaveNoTranslationRotationScale) {
-    const Matrix34 shear = Matrix34::scaling({1, 3, 1}) * Matrix34::rotationHpb(0, 0, 0.5);
+    const Matrix34 shear = varnix::scaling({1, 3, 1}) * varnix::rotationHpb(0, 0, 0.5);
     EXPECT_FALSE(decomposeInstance(rowMajor(shear).data()));
-    const Matrix34 flat = Matrix34::scaling({1, 0, 1});
+    const Matrix34 flat = varnix::scaling({1, 0, 1});
     EXPECT_FALSE(decomposeInstance(rowMajor(flat).data()));
 }
 
@@ -94,7 +94,7 @@ TEST(ViewRotation, AHostItemLookingAlongItsZLooksAlongMinusZOfTheMirroredFrame) 
     const auto q0 = viewRotation(Matrix34{});
     EXPECT_NEAR(q0[3], 1.0, 1e-12);
     // Turned by heading 90 degrees it looks along host +X, which the mirror keeps.
-    const auto q = viewRotation(Matrix34::rotationHpb(1.5707963267948966, 0, 0));
+    const auto q = viewRotation(varnix::rotationHpb(1.5707963267948966, 0, 0));
     const Vec3 view = rotate(q, {0, 0, -1}), up = rotate(q, {0, 1, 0});
     EXPECT_NEAR(view.x, 1.0, 1e-12);
     EXPECT_NEAR(up.y, 1.0, 1e-12);

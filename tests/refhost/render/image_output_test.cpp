@@ -87,7 +87,7 @@ TEST(ImageOutput, HalfExrClampsColourToTheLargestHalf) {
     f.depth = {1.0f};
     for (bool floatColour : {false, true}) {
         const fs::path path = scratch(floatColour ? "_bright_f.exr" : "_bright_h.exr");
-        writeImage(path, f, floatColour);
+        writeImage(path, f, {floatColour, false});
         Imf::InputFile in(path.c_str());
         float rgb[3];
         Imf::FrameBuffer fb;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/refhost/textures/texture_test_support.h"
+#include "tests/support/texture_blocks.h"
 
 namespace refhost {
 namespace {
