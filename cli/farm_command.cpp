@@ -37,6 +37,7 @@ struct FarmArguments {
     std::string size;
     int samples = 0;
     bool floatExr = false;
+    bool alpha = false;
     std::string content;
     std::string folder;
 };
@@ -59,15 +60,6 @@ fs::path thisProgram() {
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) throw std::runtime_error("cannot tell where the varnix program is: " + ec.message());
     return self;
-}
-
-std::string checkFrames(const std::string& text) {
-    try {
-        refhost::render::parseFrameList(text);
-        return {};
-    } catch (const refhost::render::FrameListError& e) {
-        return e.what();
-    }
 }
 
 // The command that submits only what is still missing after a failed or interrupted run.
@@ -107,6 +99,7 @@ int run(const FarmArguments& a, const std::string& modulePath) {
         request.renderArguments.insert(request.renderArguments.end(),
                                        {"--samples", std::to_string(a.samples)});
     if (a.floatExr) request.renderArguments.push_back("--float");
+    if (a.alpha) request.renderArguments.push_back("--alpha");
     if (!a.content.empty())
         request.renderArguments.insert(request.renderArguments.end(),
                                        {"--content", absolute(a.content).string()});
@@ -191,7 +184,7 @@ void addFarmCommand(CLI::App& app, const std::string& modulePath) {
         ->required();
     farm->add_option("--frames", a->frames, "Frames and ranges such as 1,5,10-20,30-40:2")
         ->required()
-        ->check(CLI::Validator(checkFrames, "LIST"));
+        ->check(kFrameList);
     farm->add_option("-o,--output", a->output,
                      "The frames to write, .png or .exr, on a folder every node sees; a run of # "
                      "is the frame number (shot_####.png), else _0001 is added")
@@ -217,6 +210,8 @@ void addFarmCommand(CLI::App& app, const std::string& modulePath) {
     farm->add_option("--samples", a->samples, "Antialiasing passes (default: the camera's)")
         ->check(CLI::Range(1, 256));
     farm->add_flag("--float", a->floatExr, "EXR colour as 32-bit float instead of half");
+    farm->add_flag("--alpha", a->alpha,
+                   "PNG with an alpha channel (RGBA, the coverage); EXR always holds alpha");
     farm->add_option("--content", a->content,
                      "The content directory (default: the scene's folder and its parent)")
         ->option_text("DIR");

@@ -43,15 +43,6 @@ bool parseInt(std::string_view text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-std::string checkFrames(const std::string& text) {
-    try {
-        refhost::render::parseFrameList(text);
-        return {};
-    } catch (const refhost::render::FrameListError& e) {
-        return e.what();
-    }
-}
-
 std::string checkPattern(const std::string& text) {
     try {
         refhost::render::checkOutputPattern(text);
@@ -125,7 +116,7 @@ void addRenderCommand(CLI::App& app, const std::string& modulePath) {
     render
         ->add_option("--frames", a->frames,
                      "Frames and ranges such as 1,5,10-20,30-40:2: one numbered file per frame")
-        ->check(CLI::Validator(checkFrames, "LIST"))
+        ->check(kFrameList)
         ->excludes(frame);
     render->add_flag("--skip-existing", a->skipExisting,
                      "Leave a frame whose file exists as it is (files appear only when whole)");

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "refhost/formats/lws_statements.h"
+#include "refhost/render/frame_list.h"
 
 namespace cli {
 
@@ -71,5 +72,17 @@ inline const CLI::Validator kImageSize(
         return std::string();
     },
     "WIDTHxHEIGHT");
+
+// A frame list as --frames takes it (`1,5,10-20,30-40:2`), refused with the reason.
+inline const CLI::Validator kFrameList(
+    [](std::string& text) {
+        try {
+            refhost::render::parseFrameList(text);
+            return std::string();
+        } catch (const refhost::render::FrameListError& e) {
+            return std::string(e.what());
+        }
+    },
+    "LIST");
 
 } // namespace cli
