@@ -3,27 +3,25 @@
 #include "framework/host/lwimage.h"
 #include "framework/host/lwraytrace.h"
 #include "framework/host_services.h"
+#include "shading_model/environment_map.h"
 #include "shading_model/ray_spread.h"
 #include "shading_model/sample_patterns.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace varnix {
 namespace {
 
-// The image's pixel (x, y), wrapped into the image, in linear RGB.
-Colour pixel(const LWImageList& images, LWImageID image, int width, int height, long x, long y) {
-    const int px = static_cast<int>(((x % width) + width) % width);
-    const int py = static_cast<int>(((y % height) + height) % height);
+// The image's pixel (x, y), in linear RGB.
+Colour pixel(const LWImageList& images, LWImageID image, int x, int y) {
     if (images.hdrRGB) {
         float rgb[3] = {0, 0, 0};
-        images.hdrRGB(image, px, py, rgb);
+        images.hdrRGB(image, x, y, rgb);
         return {rgb[0], rgb[1], rgb[2]};
     }
     unsigned char rgb[3] = {0, 0, 0};
-    if (images.RGB) images.RGB(image, px, py, rgb);
+    if (images.RGB) images.RGB(image, x, y, rgb);
     return Colour{static_cast<double>(rgb[0]), static_cast<double>(rgb[1]),
                   static_cast<double>(rgb[2])} *
            (1.0 / 255.0);
@@ -34,19 +32,9 @@ Colour sphericalLookup(LWImageID image, Vec3 d, double seamAngle) {
     if (!images || !images->size) return {};
     int width = 0, height = 0;
     images->size(image, &width, &height);
-    if (width <= 0 || height <= 0) return {};
-    const double u = d.z == 0.0 ? 0.0 : (std::atan2(d.x, d.z) - seamAngle) / (2.0 * std::numbers::pi);
-    const double v = 0.5 - std::asin(std::clamp(d.y, -1.0, 1.0)) / std::numbers::pi;
-    const double x = u * width, y = v * height;
-    if (!std::isfinite(x) || !std::isfinite(y)) return {};
-    const double fx = std::floor(x), fy = std::floor(y);
-    const long x0 = static_cast<long>(fx), y0 = static_cast<long>(fy);
-    const double ax = x - fx, ay = y - fy;
-    const Colour top = pixel(*images, image, width, height, x0, y0) * (1.0 - ax) +
-                       pixel(*images, image, width, height, x0 + 1, y0) * ax;
-    const Colour bottom = pixel(*images, image, width, height, x0, y0 + 1) * (1.0 - ax) +
-                          pixel(*images, image, width, height, x0 + 1, y0 + 1) * ax;
-    return top * (1.0 - ay) + bottom * ay;
+    return sphericalLookup<Colour>(d, seamAngle, width, height, [&](int x, int y) {
+        return pixel(*images, image, x, y);
+    });
 }
 
 // A secondary ray from the sample along `direction`, carrying the sample's path and footprint.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "framework/host/lwraytrace.h"
 #include "refhost/scene/backdrop_color.h"
 #include "refhost/shading/shading_math.h"
 #include "refhost/textures/texture_image.h"
+#include "shading_model/environment_map.h"
 #include "shading_model/ray_spread.h"
 #include "shading_model/sample_patterns.h"
 
@@ -72,31 +72,15 @@ Vec3 traceDirection(const SurfaceSample& s, const ShadeInputs& in, const Shading
 
 } // namespace
 
-// The image's pixel (x, y), wrapped into the image, as the image list's hdrRGB answers it.
-Vec3 wrappedPixel(const TextureImage& image, long x, long y) {
-    const long w = image.width(), h = image.height();
-    const auto p = image.pixel(static_cast<int>(((x % w) + w) % w), static_cast<int>(((y % h) + h) % h));
-    return {p[0], p[1], p[2]};
-}
-
 Vec3 environmentColour(Vec3 direction, bool usesImage, const TextureImage* image,
                        double seamAngle, const ShadingHost& host) {
     if (!usesImage) return backdropColor(host.settings().backdrop, direction);
-    if (!image || image->width() <= 0 || image->height() <= 0) return {};
-    // A spherical map: longitude from the seam angle around Y, latitude from the pole, sampled
-    // bilinearly with wrap-around.
-    const Vec3 d = direction;
-    const double u = d.z == 0.0 ? 0.0 : (std::atan2(d.x, d.z) - seamAngle) / (2.0 * std::numbers::pi);
-    const double v = 0.5 - std::asin(std::clamp(d.y, -1.0, 1.0)) / std::numbers::pi;
-    const double x = u * image->width(), y = v * image->height();
-    if (!std::isfinite(x) || !std::isfinite(y)) return {};
-    const double fx = std::floor(x), fy = std::floor(y);
-    const long x0 = static_cast<long>(fx), y0 = static_cast<long>(fy);
-    const double ax = x - fx, ay = y - fy;
-    const Vec3 top = wrappedPixel(*image, x0, y0) * (1.0 - ax) + wrappedPixel(*image, x0 + 1, y0) * ax;
-    const Vec3 bottom =
-        wrappedPixel(*image, x0, y0 + 1) * (1.0 - ax) + wrappedPixel(*image, x0 + 1, y0 + 1) * ax;
-    return top * (1.0 - ay) + bottom * ay;
+    if (!image) return {};
+    return varnix::sphericalLookup<Vec3>(direction, seamAngle, image->width(), image->height(),
+                                         [image](int x, int y) {
+                                             const auto p = image->pixel(x, y);
+                                             return Vec3{p[0], p[1], p[2]};
+                                         });
 }
 
 Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
