@@ -8,6 +8,7 @@
 #include "render/shade_hit.h"
 #include "render/volume_evaluation.h"
 #include "shading_model/lens_offsets.h"
+#include "shading_model/ray_footprint.h"
 
 #include <algorithm>
 #include <cmath>

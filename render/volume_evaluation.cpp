@@ -6,17 +6,13 @@
 #include "render/hit_sample.h"
 #include "render/render_state.h"
 #include "render/shade_hit.h"
+#include "shading_model/ray_footprint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace varnix {
-
-double footprintScale(int maxSamplesPerPixel) {
-    if (maxSamplesPerPixel == 35) return 1.0;
-    return 1.0 / std::sqrt(static_cast<double>(std::clamp(maxSamplesPerPixel, 1, 17)));
-}
 
 bool applies(const char* serverClass) {
     const LWItemInfo* items = hostServices.itemInfo;

@@ -16,6 +16,7 @@
 #include "refhost/render/scene_tracer.h"
 #include "refhost/session/session_error.h"
 #include "refhost/shading/shading_math.h"
+#include "shading_model/ray_footprint.h"
 
 namespace refhost::render {
 
@@ -49,11 +50,6 @@ void forEachRow(int height, int threads, Row&& row, const std::function<void(int
     for (std::thread& w : workers)
         w.join();
     if (failure) std::rethrow_exception(failure);
-}
-
-// k = 1 for 35 passes, else 1 / sqrt(min(passes, 17)): the footprint shrinks with antialiasing.
-double footprintScale(int passes) {
-    return passes == 35 ? 1.0 : 1.0 / std::sqrt(static_cast<double>(std::min(passes, 17)));
 }
 
 // Puts a render's frame size and pass count into the camera and restores the camera's own after.
@@ -158,7 +154,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
             in.lights = shading::lightsAt(scene, p.time);
             in.camera = camera->id;
             in.frustum = model.frustum();
-            in.spotSlope = model.frustum() * 0.5 * footprintScale(passes);
+            in.spotSlope = model.frustum() * 0.5 * varnix::footprintScale(passes);
             const SceneTracer tracer(std::move(in));
             const double forwardScale = 1.0 / std::max(length(model.forward()), 1e-300);
 
