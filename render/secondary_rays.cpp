@@ -6,6 +6,7 @@
 #include "shading_model/environment_map.h"
 #include "shading_model/ray_spread.h"
 #include "shading_model/sample_patterns.h"
+#include "shading_model/secondary_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,72 +92,64 @@ Colour environmentColour(Vec3 direction, const Environment& environment,
 
 Colour secondaryContribution(const SurfaceSample& s, Vec3 toViewer, double currentIor,
                              int budget, const TraceContext& context, Compositing& compositing) {
-    const double T = s.transparency;
-    const double R = s.reflectivity;
-    const double wA = s.additiveTransparency * (1.0 - T) * (1.0 - T);
-    const double total = wA + T + R;
+    const EffectWeights w = effectWeights(s.additiveTransparency, s.transparency, s.reflectivity);
     compositing.coverage = 0.0;
-    if (!std::isfinite(total)) return {};
+    if (!std::isfinite(w.total)) return {};
 
-    const BudgetSplit split = splitBudget(wA, T, R, budget, positionHash(s.position));
-    const double drawn = (split.additive > 0 ? wA : 0.0) + (split.transparent > 0 ? T : 0.0) +
-                         (split.reflective > 0 ? R : 0.0);
-    if (drawn == 0.0) return {};
-    const double k = total / drawn;
+    const BudgetSplit split =
+        splitBudget(w.additive, w.transparent, w.reflective, budget, positionHash(s.position));
+    const double k = drawnEffectScale(w, split);
+    if (k == 0.0) return {};
+    const double T = s.transparency;
     const ShadingScene& scene = context.scene();
     const Vec3 N = s.normal;
-    const Colour white = Colour::grey(1.0);
 
     Colour X;
     if (split.additive > 0) X += compositing.behind * ((1.0 - T) * k * s.additiveTransparency);
 
     if (split.transparent > 0) {
         X *= 1.0 - T;
-        // An index of refraction that is not a positive number bends nothing.
-        const double ior = std::isfinite(s.ior) && s.ior > 0.0 ? s.ior : currentIor;
+        const double ior = effectiveIor(s.ior, currentIor);
         const Environment refractionImage{s.refractionUsesImage != 0, s.refractionImage,
                                           s.refractionSeamAngle};
         const bool traced = s.refractionTraced != 0;
-        const bool bends = (s.refractionUsesImage && s.refractionBlurring != 0.0) ||
-                           (scene.tracesRefractions() && traced && ior != currentIor);
-        const bool straight = !bends && !s.refractionUsesImage &&
-                              (!scene.tracesRefractions() || (traced && s.refractionBlurring == 0.0));
-        const Colour filter = white + (s.colour - white) * s.colorFilter;
         Colour t;
-        if (bends) {
-            const double eta = ior / currentIor;
-            const double c = std::max(0.0, dot(N, toViewer));
-            const double D = eta * eta - 1.0 + c * c;
-            if (D < 0.0) { // total internal reflection: the ray mirrors instead
-                const Vec3 mirrored = N * (2.0 * c) - toViewer;
-                t = environmentColour(mirrored, refractionImage, scene);
-                context.traceRay(rayFrom(s, mirrored, LWRT_REFRACTION), t, compositing.coverage,
+        switch (transmissionOf(s.refractionUsesImage != 0, s.refractionBlurring,
+                               scene.tracesRefractions(), traced, ior, currentIor)) {
+        case Transmission::Bent: {
+            Vec3 direction;
+            if (!refractedDirection(N, toViewer, ior / currentIor, direction)) {
+                // Total internal reflection: the ray mirrors instead.
+                t = environmentColour(direction, refractionImage, scene);
+                context.traceRay(rayFrom(s, direction, LWRT_REFRACTION), t, compositing.coverage,
                                  split.transparent);
             } else {
-                const Vec3 refracted = normalize((N * (c - std::sqrt(D)) - toViewer) * (1.0 / eta));
-                t = traceDirection(s, refracted, s.refractionBlurring, split.transparent, traced,
+                t = traceDirection(s, direction, s.refractionBlurring, split.transparent, traced,
                                    refractionImage, context, LWRT_REFRACTION,
                                    compositing.coverage);
             }
-        } else if (straight) {
+            break;
+        }
+        case Transmission::Straight:
             compositing.coverage = compositing.incomingCoverage;
             t = compositing.behind;
-        } else {
+            break;
+        case Transmission::Unbent:
             t = traceDirection(s, toViewer * -1.0, s.refractionBlurring, split.transparent, traced,
                                refractionImage, context, LWRT_REFRACTION, compositing.coverage);
+            break;
         }
-        X += t * filter * (k * T);
+        X += t * tintedWhite(s.colour, s.colorFilter) * (k * T);
     }
 
     if (split.reflective > 0) {
-        const Vec3 mirrored = N * (2.0 * dot(N, toViewer)) - toViewer;
         const Environment reflectionImage{s.reflectionUsesImage != 0, s.reflectionImage,
                                           s.reflectionSeamAngle};
         double scratch = 0.0;
-        const Colour t = traceDirection(s, mirrored, s.reflectionBlurring, split.reflective,
-                                        s.reflectionTraced != 0, reflectionImage, context,
-                                        LWRT_REFLECTION, scratch);
-        X += t * (white + (s.colour - white) * s.colorHighlights) * (k * R);
+        const Colour t = traceDirection(s, mirroredDirection(N, toViewer), s.reflectionBlurring,
+                                        split.reflective, s.reflectionTraced != 0,
+                                        reflectionImage, context, LWRT_REFLECTION, scratch);
+        X += t * tintedWhite(s.colour, s.colorHighlights) * (k * s.reflectivity);
     }
     return X;
 }
