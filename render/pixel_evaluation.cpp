@@ -3,10 +3,10 @@
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
+#include "render/applied_servers.h"
 #include "render/hit_sample.h"
 #include "render/render_state.h"
 #include "render/shade_hit.h"
-#include "render/volume_evaluation.h"
 #include "shading_model/lens_offsets.h"
 #include "shading_model/ray_footprint.h"
 

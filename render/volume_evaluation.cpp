@@ -3,6 +3,7 @@
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
+#include "render/applied_servers.h"
 #include "render/hit_sample.h"
 #include "render/render_state.h"
 #include "render/shade_hit.h"
@@ -10,22 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace varnix {
-
-bool applies(const char* serverClass) {
-    const LWItemInfo* items = hostServices.itemInfo;
-    if (!items || !items->server) return false;
-    for (int index = 1;; ++index) {
-        const char* name = items->server(LWITEM_NULL, serverClass, index);
-        if (!name) return false;
-        if (std::strcmp(name, "Varnix") != 0) continue;
-        const unsigned int flags =
-            items->serverFlags ? items->serverFlags(LWITEM_NULL, serverClass, index) : 0u;
-        if (!(flags & LWSRVF_DISABLED)) return true;
-    }
-}
 
 namespace {
 

@@ -18,7 +18,4 @@ namespace varnix {
 // PluginException from a hit's evaluation (the handler's dispatcher shows it).
 double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets);
 
-// True when the scene applies a server of `serverClass` named "Varnix" that is not disabled.
-bool applies(const char* serverClass);
-
 } // namespace varnix
