@@ -122,7 +122,8 @@ void evaluatePixel(const LWPixelAccess& access, int passIndex, const InstanceSet
     double nearestLayer = farDistance;
     {
         NestingHold hold;
-        auto shadeLayer = [&](RTreeObjectIntersect& hit) {
+        forEachLayerBackToFront(hits, [&](RayHit& layer, bool) {
+            auto& hit = static_cast<RTreeObjectIntersect&>(layer);
             SurfaceSample sample;
             sampleHit(hit, host, sample);
             const TraceContext context(sets, hit.path, host, 0, scene);
@@ -130,11 +131,7 @@ void evaluatePixel(const LWPixelAccess& access, int passIndex, const InstanceSet
             compositing.behind =
                 shadeHit(sample, toViewer, 1.0, firstHitBudget, context, compositing);
             nearestLayer = sample.distance;
-        };
-        if (hits.nearest) shadeLayer(static_cast<RTreeObjectIntersect&>(*hits.nearest));
-        sortFarthestFirst(hits.seeThrough);
-        for (std::size_t i = 0; i < hits.seeThrough.size(); ++i)
-            shadeLayer(static_cast<RTreeObjectIntersect&>(hits.seeThrough[i]));
+        });
     }
 
     const float out[3] = {static_cast<float>(compositing.behind.r),

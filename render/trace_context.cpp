@@ -208,25 +208,14 @@ bool TraceContext::traceRay(const TracedRay& traced, Colour& colour, double& cov
 
     const Vec3 toViewer = traced.direction * -1.0;
     Compositing compositing{0.0, colour, 0.0};
-    if (hits.nearest) {
+    forEachLayerBackToFront(hits, [&](RayHit& hit, bool nearest) {
         SurfaceSample sample;
-        sampleHit(*hits.nearest, host_, sample);
+        sampleHit(hit, host_, sample);
         sample.extraDistance = traced.pathDistance;
-        const InstancePath hitPath = pathOf(*hits.nearest);
-        compositing.incomingCoverage = compositing.coverage;
+        compositing.incomingCoverage = nearest ? compositing.coverage : 1.0;
         compositing.behind =
-            shadeHit(sample, toViewer, 1.0, budget, deeper(hitPath), compositing);
-    }
-    sortFarthestFirst(hits.seeThrough);
-    for (std::size_t i = 0; i < hits.seeThrough.size(); ++i) {
-        SurfaceSample sample;
-        sampleHit(hits.seeThrough[i], host_, sample);
-        sample.extraDistance = traced.pathDistance;
-        const InstancePath hitPath = pathOf(hits.seeThrough[i]);
-        compositing.incomingCoverage = 1.0;
-        compositing.behind =
-            shadeHit(sample, toViewer, 1.0, budget, deeper(hitPath), compositing);
-    }
+            shadeHit(sample, toViewer, 1.0, budget, deeper(pathOf(hit)), compositing);
+    });
     colour = compositing.behind;
     coverage = compositing.coverage;
     return true;

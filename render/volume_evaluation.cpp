@@ -87,24 +87,16 @@ double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
     const Vec3 toViewer{-access.dir[0], -access.dir[1], -access.dir[2]};
     Compositing compositing{0.0, Colour::from(access.rayColor), 0.0};
     double nearestLayer = access.farClip;
-    auto shadeLayer = [&](RayHit& hit, const InstancePath& path) {
+    forEachLayerBackToFront(hits, [&](RayHit& layer, bool) {
+        auto& hit = static_cast<RTreeObjectIntersect&>(layer);
         SurfaceSample sample;
         sampleHit(hit, host, sample);
-        const TraceContext context(sets, path, host, 0, scene);
+        const TraceContext context(sets, hit.path, host, 0, scene);
         compositing.incomingCoverage = compositing.coverage;
         compositing.behind =
             shadeHit(sample, toViewer, 1.0, firstHitBudget, context, compositing);
         nearestLayer = sample.distance;
-    };
-    if (hits.nearest) {
-        auto& hit = static_cast<RTreeObjectIntersect&>(*hits.nearest);
-        shadeLayer(hit, hit.path);
-    }
-    sortFarthestFirst(hits.seeThrough);
-    for (std::size_t i = 0; i < hits.seeThrough.size(); ++i) {
-        auto& hit = static_cast<RTreeObjectIntersect&>(hits.seeThrough[i]);
-        shadeLayer(hit, hit.path);
-    }
+    });
     const double opaque[3] = {kHidingOpacity, kHidingOpacity, kHidingOpacity};
     const double sampleDistance = nearestLayer + start;
     addSample(access, sampleDistance, std::min(access.farClip - sampleDistance, width), opaque,
