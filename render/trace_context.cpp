@@ -138,26 +138,12 @@ bool TraceContext::shadowTransmission(LWItemID light, Vec3 origin, Vec3 directio
                                       Colour& transmission) const {
     if (!scene_.tracesShadows()) return false;
     RayQuery ray = queryFrom(origin, direction, farDistance);
-    ray.shadowRay = true;
     ray.sourceItem = light;
     ray.spotBase = spotSize;
     ray.spotSlope = footprint;
     ray.sourcePath = path_;
-    if (sets_.opaque && sets_.opaque->anyHit(ray)) {
-        transmission = {};
-        return true;
-    }
-    HitList hits;
-    if (sets_.refractive) sets_.refractive->collectHits(hits, ray);
-    if (sets_.seeThrough) sets_.seeThrough->collectHits(hits, ray);
-    if (hits.empty()) return false;
-    transmission = Colour::grey(1.0);
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        SurfaceSample sample;
-        sampleHit(hits[i], host_, sample);
-        transmission = transmission * transmissionOf(sample);
-    }
-    return true;
+    double nearest = 0.0;
+    return shadowThroughInstances(sets_, ray, host_, transmission, nearest);
 }
 
 namespace {

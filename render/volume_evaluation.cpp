@@ -50,22 +50,11 @@ bool pixelFilterShading() {
 // placed along the segment from its origin, as the host reads them.
 double shadowRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets, double start,
                  double width) {
-    ray.shadowRay = true;
-    if (sets.opaque && sets.opaque->anyHit(ray)) return addFarSample(access, width);
-    HitList hits;
-    if (sets.refractive) sets.refractive->collectHits(hits, ray);
-    if (sets.seeThrough) sets.seeThrough->collectHits(hits, ray);
-    if (hits.empty()) return access.farClip;
-
-    const ShadingHostFunctions host = hostFunctionsOf(access);
-    Colour through = Colour::grey(1.0);
-    double nearest = access.farClip;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        nearest = std::min(nearest, hits[i].distance + start);
-        SurfaceSample sample;
-        sampleHit(hits[i], host, sample);
-        through = through * transmissionOf(sample);
-    }
+    Colour through;
+    double nearestHit = 0.0;
+    if (!shadowThroughInstances(sets, ray, hostFunctionsOf(access), through, nearestHit))
+        return access.farClip;
+    const double nearest = std::min(access.farClip, nearestHit + start);
     if (through.r == 0.0 && through.g == 0.0 && through.b == 0.0)
         return addFarSample(access, width);
     const double opacity[3] = {-std::log(through.r), -std::log(through.g), -std::log(through.b)};
