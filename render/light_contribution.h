@@ -8,8 +8,8 @@
 #pragma once
 
 #include "framework/host/lwtypes.h"
+#include "render/module_tracer.h"
 #include "render/surface_sample.h"
-#include "render/trace_context.h"
 #include "vecmath/colour.h"
 #include "vecmath/matrix34.h"
 

@@ -2,8 +2,8 @@
 // scene with host and instance shadows, fog, and what is seen through and in the surface.
 #pragma once
 
+#include "render/module_tracer.h"
 #include "render/surface_sample.h"
-#include "render/trace_context.h"
 #include "vecmath/colour.h"
 #include "vecmath/matrix34.h"
 

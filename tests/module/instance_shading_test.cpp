@@ -8,7 +8,7 @@
 #include "refhost/formats/lwo2_surface.h"
 #include "refhost/scene/mesh_factory.h"
 #include "render/light_contribution.h"
-#include "render/trace_context.h"
+#include "render/module_tracer.h"
 #include "tests/module/render_scene.h"
 #include "tests/support/host_scene.h"
 

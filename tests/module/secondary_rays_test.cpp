@@ -8,9 +8,9 @@
 #include "refhost/render/image_output.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/textures/texture_image.h"
+#include "render/module_tracer.h"
 #include "render/secondary_rays.h"
 #include "render/shade_hit.h"
-#include "render/trace_context.h"
 #include "tests/module/render_scene.h"
 #include "tests/support/host_scene.h"
 

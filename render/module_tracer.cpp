@@ -1,4 +1,4 @@
-#include "render/trace_context.h"
+#include "render/module_tracer.h"
 
 #include "framework/host/lwbackdrop.h"
 #include "framework/host/lwraytrace.h"
