@@ -104,7 +104,7 @@ RayQuery queryFrom(Vec3 origin, Vec3 direction, double farDistance) {
 
 } // namespace
 
-bool TraceContext::illuminateIndirect(LWItemID pseudoLight, Vec3 position, Colour& colour) const {
+bool ModuleTracer::illuminateIndirect(LWItemID pseudoLight, Vec3 position, Colour& colour) const {
     if (!host_.illuminate) return false;
     NestingLift lift;
     double p[3], direction[3] = {0, 0, 0}, c[3] = {0, 0, 0};
@@ -114,15 +114,15 @@ bool TraceContext::illuminateIndirect(LWItemID pseudoLight, Vec3 position, Colou
     return lit != 0;
 }
 
-bool TraceContext::illuminateRadiosity(Vec3 position, Colour& colour) const {
+bool ModuleTracer::illuminateRadiosity(Vec3 position, Colour& colour) const {
     return illuminateIndirect(LWITEM_RADIOSITY, position, colour);
 }
 
-bool TraceContext::illuminateCaustics(Vec3 position, Colour& colour) const {
+bool ModuleTracer::illuminateCaustics(Vec3 position, Colour& colour) const {
     return illuminateIndirect(LWITEM_CAUSTICS, position, colour);
 }
 
-bool TraceContext::illuminateLight(LWItemID light, Vec3 position, Vec3& travel,
+bool ModuleTracer::illuminateLight(LWItemID light, Vec3 position, Vec3& travel,
                                    Colour& colour) const {
     if (!host_.illuminate) return false;
     double p[3], direction[3] = {0, 0, 0}, c[3] = {0, 0, 0};
@@ -133,7 +133,7 @@ bool TraceContext::illuminateLight(LWItemID light, Vec3 position, Vec3& travel,
     return lit > 0;
 }
 
-bool TraceContext::shadowTransmission(LWItemID light, Vec3 origin, Vec3 direction,
+bool ModuleTracer::shadowTransmission(LWItemID light, Vec3 origin, Vec3 direction,
                                       double farDistance, double spotSize, double footprint,
                                       Colour& transmission) const {
     if (!scene_.tracesShadows()) return false;
@@ -161,7 +161,7 @@ InstancePath pathOf(const RayHit& hit) {
 
 } // namespace
 
-bool TraceContext::traceRay(const TracedRay& traced, Colour& colour, double& coverage,
+bool ModuleTracer::traceRay(const TracedRay& traced, Colour& colour, double& coverage,
                             int budget) const {
     coverage = 0.0;
     const int depthLimit = std::min(scene_.recursionDepth, maxTraceDepth);

@@ -126,7 +126,7 @@ void evaluatePixel(const LWPixelAccess& access, int passIndex, const InstanceSet
             auto& hit = static_cast<RTreeObjectIntersect&>(layer);
             SurfaceSample sample;
             sampleHit(hit, host, sample);
-            const TraceContext context(sets, hit.path, host, 0, scene);
+            const ModuleTracer context(sets, hit.path, host, 0, scene);
             compositing.incomingCoverage = compositing.coverage;
             compositing.behind =
                 shadeHit(sample, toViewer, 1.0, firstHitBudget, context, compositing);

@@ -52,7 +52,7 @@ TracedRay rayFrom(const SurfaceSample& s, Vec3 direction, int flags) {
 
 // One direction's colour and coverage (step 2 of a blur-free lookup).
 Colour lookOrTrace(const SurfaceSample& s, Vec3 direction, int budget, bool traced,
-                   const Environment& environment, const TraceContext& context, int flags,
+                   const Environment& environment, const ModuleTracer& context, int flags,
                    double& coverage) {
     coverage = 0.0;
     Colour colour = environmentColour(direction, environment, context.scene());
@@ -62,7 +62,7 @@ Colour lookOrTrace(const SurfaceSample& s, Vec3 direction, int budget, bool trac
 
 // The colour seen along `direction`, blurred over a cone when `blurring` is above 0.
 Colour traceDirection(const SurfaceSample& s, Vec3 direction, double blurring, int budget,
-                      bool traced, const Environment& environment, const TraceContext& context,
+                      bool traced, const Environment& environment, const ModuleTracer& context,
                       int flags, double& coverage) {
     coverage = 0.0;
     if (!blurs(blurring))
@@ -91,7 +91,7 @@ Colour environmentColour(Vec3 direction, const Environment& environment,
 }
 
 Colour secondaryContribution(const SurfaceSample& s, Vec3 toViewer, double currentIor,
-                             int budget, const TraceContext& context, Compositing& compositing) {
+                             int budget, const ModuleTracer& context, Compositing& compositing) {
     const EffectWeights w = effectWeights(s.additiveTransparency, s.transparency, s.reflectivity);
     compositing.coverage = 0.0;
     if (!std::isfinite(w.total)) return {};

@@ -27,6 +27,6 @@ struct Compositing {
 // covers as the surface's opacity does, (1 - transparency) + transparency coverage, so that an
 // opaque surface is opaque in the alpha channel. Throws PluginException from a traced hit.
 Colour shadeHit(const SurfaceSample& sample, Vec3 toViewer, double currentIor, int budget,
-                const TraceContext& context, Compositing& compositing);
+                const ModuleTracer& context, Compositing& compositing);
 
 } // namespace varnix

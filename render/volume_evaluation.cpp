@@ -80,7 +80,7 @@ double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
         auto& hit = static_cast<RTreeObjectIntersect&>(layer);
         SurfaceSample sample;
         sampleHit(hit, host, sample);
-        const TraceContext context(sets, hit.path, host, 0, scene);
+        const ModuleTracer context(sets, hit.path, host, 0, scene);
         compositing.incomingCoverage = compositing.coverage;
         compositing.behind =
             shadeHit(sample, toViewer, 1.0, firstHitBudget, context, compositing);
