@@ -50,6 +50,9 @@ inline Vec3f operator-(Vec3f a, Vec3f b) {
 inline Vec3f operator*(Vec3f a, float s) {
     return {a.x * s, a.y * s, a.z * s};
 }
+inline float dot(Vec3f a, Vec3f b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3f cross(Vec3f a, Vec3f b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
