@@ -88,12 +88,6 @@ private:
     bool lifted_ = false;
 };
 
-void toArray(Vec3 v, double out[3]) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
-
 RayQuery queryFrom(Vec3 origin, Vec3 direction, double farDistance) {
     double o[3], d[3];
     toArray(origin, o);

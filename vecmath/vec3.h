@@ -60,6 +60,16 @@ inline Vec3 widen(Vec3f a) {
     return {a.x, a.y, a.z};
 }
 
+// A host record's three doubles as a vector, and back.
+inline Vec3 fromArray(const double v[3]) {
+    return {v[0], v[1], v[2]};
+}
+inline void toArray(Vec3 v, double out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
 // The world up direction: what a zero vector normalizes to.
 inline constexpr Vec3 upVector{0.0, 1.0, 0.0};
 inline constexpr Vec3f upVectorF{0.0f, 1.0f, 0.0f};
