@@ -94,7 +94,7 @@ LightContribution scaled(const Reflectance& r, Colour by) {
 
 // Distant, point and spot lights.
 LightContribution pointLike(const LightAtTime& light, const SurfaceSample& s, Vec3 toViewer,
-                            const TraceContext& context) {
+                            const ModuleTracer& context) {
     const double d = light.type == LWLIGHT_DISTANT ? 1e14 : length(light.position - s.position);
     const double f = falloffFactor(static_cast<Falloff>(light.falloff), light.range, d);
     Colour lit = light.colour * f;
@@ -144,7 +144,7 @@ LightContribution pointLike(const LightAtTime& light, const SurfaceSample& s, Ve
 // The light of one sample point of an area or linear light `d` metres away along `toSample`:
 // the shadow colour when host geometry is in between, else what the instances let through.
 Colour sampleLight(const LightAtTime& light, const SurfaceSample& s, Vec3 toSample, double d,
-                   const TraceContext& context) {
+                   const ModuleTracer& context) {
     if (LWRayCastFunc* rayCast = context.host().rayCast) {
         const double origin[3] = {s.position.x, s.position.y, s.position.z};
         const double direction[3] = {toSample.x, toSample.y, toSample.z};
@@ -159,7 +159,7 @@ Colour sampleLight(const LightAtTime& light, const SurfaceSample& s, Vec3 toSamp
 
 // Area and linear lights, sampled over their extent.
 LightContribution sampled(const LightAtTime& light, const SurfaceSample& s, Vec3 toViewer,
-                          int budget, const TraceContext& context) {
+                          int budget, const ModuleTracer& context) {
     const Colour lit = light.colour;
     const Colour shadow = light.shadowColour;
     if (negligible(lit) && negligible(shadow)) return {};
@@ -204,7 +204,7 @@ LightContribution sampled(const LightAtTime& light, const SurfaceSample& s, Vec3
 } // namespace
 
 LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
-                                    int budget, const TraceContext& context) {
+                                    int budget, const ModuleTracer& context) {
     if (excluded(sample.object, light)) return {};
     if (sample.diffuse == 0.0 && sample.specularity == 0.0 && sample.translucency == 0.0) return {};
     const LightAtTime l = LightAtTime::read(light, context.scene().time);

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "framework/host/lwtypes.h"
+#include "render/module_tracer.h"
 #include "render/surface_sample.h"
-#include "render/trace_context.h"
 #include "vecmath/colour.h"
 #include "vecmath/matrix34.h"
 
@@ -24,6 +24,6 @@ struct LightContribution {
 // Reads the light through the host's light and item services at the scene's time. Throws
 // PluginException from an instance hit's evaluation in a shadow test.
 LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
-                                    int budget, const TraceContext& context);
+                                    int budget, const ModuleTracer& context);
 
 } // namespace varnix

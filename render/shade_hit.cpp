@@ -4,6 +4,7 @@
 #include "framework/host_services.h"
 #include "render/light_contribution.h"
 #include "render/secondary_rays.h"
+#include "shading_model/shaded_colour.h"
 
 namespace varnix {
 namespace {
@@ -14,7 +15,7 @@ bool excludes(LWItemID object, LWItemID light) {
 }
 
 // Radiosity and caustics: the host's indirect light, reflected diffusely.
-Colour indirectLight(const SurfaceSample& s, const TraceContext& context) {
+Colour indirectLight(const SurfaceSample& s, const ModuleTracer& context) {
     Colour sum;
     const Vec3 above = s.position + s.normal * 1e-6;
     const Colour reflected = s.colour * s.diffuse;
@@ -39,7 +40,7 @@ template <class Visit> void forEachActiveLight(Visit visit) {
 } // namespace
 
 Colour shadeHit(const SurfaceSample& s, Vec3 toViewer, double currentIor, int budget,
-                const TraceContext& context, Compositing& compositing) {
+                const ModuleTracer& context, Compositing& compositing) {
     Colour diffuse = s.colour * s.luminosity + indirectLight(s, context);
     Colour specular;
     forEachActiveLight([&](LWItemID light) {
@@ -47,13 +48,6 @@ Colour shadeHit(const SurfaceSample& s, Vec3 toViewer, double currentIor, int bu
         diffuse += c.diffuse;
         specular += c.specular;
     });
-
-    const ShadingScene& scene = context.scene();
-    const double fog = scene.fog.amount(s.distance + s.extraDistance);
-    if (scene.fog.type != 0)
-        diffuse = fogBlend(diffuse, scene.fogColour(toViewer * -1.0), fog);
-    if (s.transparency != 0.0) diffuse *= 1.0 - s.transparency;
-    if (s.specularity != 0.0) specular = fogFade(specular, fog);
 
     const Colour secondary =
         secondaryContribution(s, toViewer, currentIor, budget, context, compositing);
@@ -72,8 +66,10 @@ Colour shadeHit(const SurfaceSample& s, Vec3 toViewer, double currentIor, int bu
             (1.0 - s.transparency) + s.transparency * compositing.coverage;
     }
 
-    return finiteNonNegative(diffuse) + finiteNonNegative(specular) +
-           finiteNonNegative(secondary);
+    const ShadingScene& scene = context.scene();
+    return shadedColour(diffuse, specular, secondary, s.transparency, s.specularity,
+                        scene.fog.amount(s.distance + s.extraDistance),
+                        [&] { return scene.fogColour(toViewer * -1.0); });
 }
 
 } // namespace varnix

@@ -18,11 +18,4 @@ namespace varnix {
 // PluginException from a hit's evaluation (the handler's dispatcher shows it).
 double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets);
 
-// The spot slope of the host's rays: frustum * k / 2, with k = 1 at 35 samples per pixel, else
-// 1 / sqrt(min(samples, 17)): the footprint a pixel's share of the passes covers.
-double footprintScale(int maxSamplesPerPixel);
-
-// True when the scene applies a server of `serverClass` named "Varnix" that is not disabled.
-bool applies(const char* serverClass);
-
 } // namespace varnix

@@ -16,6 +16,7 @@
 #include "refhost/render/scene_tracer.h"
 #include "refhost/session/session_error.h"
 #include "refhost/shading/shading_math.h"
+#include "shading_model/ray_footprint.h"
 
 namespace refhost::render {
 
@@ -51,11 +52,6 @@ void forEachRow(int height, int threads, Row&& row, const std::function<void(int
     if (failure) std::rethrow_exception(failure);
 }
 
-// k = 1 for 35 passes, else 1 / sqrt(min(passes, 17)): the footprint shrinks with antialiasing.
-double footprintScale(int passes) {
-    return passes == 35 ? 1.0 : 1.0 / std::sqrt(static_cast<double>(std::min(passes, 17)));
-}
-
 // Puts a render's frame size and pass count into the camera and restores the camera's own after.
 class RenderedCamera {
 public:
@@ -73,6 +69,118 @@ private:
     CameraProperties& camera_;
     CameraProperties saved_;
 };
+
+// The handlers the host drives through a frame: custom objects get newTime only; volumetrics,
+// pixel filters and shaders are rendered with (init, newTime, cleanup).
+struct FrameHandlers {
+    std::vector<Instance*> all, volumetric, pixelFilters;
+};
+
+FrameHandlers frameHandlers(HostSession& session, SurfaceShaders& shaders) {
+    FrameHandlers h;
+    for (AttachedPlugin& p : session.plugins()) {
+        h.all.push_back(&p.instance);
+        if (!session.entryOf(p).enabled) continue;
+        if (p.instance.kind() == HandlerKind::Volumetric) h.volumetric.push_back(&p.instance);
+        if (p.instance.kind() == HandlerKind::PixelFilter) h.pixelFilters.push_back(&p.instance);
+    }
+    for (Instance* s : shaders.all())
+        h.all.push_back(s);
+    return h;
+}
+
+[[noreturn]] void handlerFailed(const HostSession& session, const Instance& i, const char* what,
+                                const char* error) {
+    throw SessionError(session.sceneFile() + ": " + i.serverLabel() + ": " + what +
+                       " failed: " + error);
+}
+
+// cleanup to every handler that init reached, when the frame ends however it ends.
+void cleanupHandlers(const FrameHandlers& handlers) {
+    for (Instance* i : handlers.all)
+        if (i->kind() != HandlerKind::CustomObject) i->cleanup();
+}
+
+shading::SurfaceTextures surfaceTexturesOf(const Scene& scene) {
+    shading::SurfaceTextures textures;
+    for (const auto& item : scene.items(ItemType::Object))
+        if (item->object.mesh)
+            for (const Surface& s : item->object.mesh->surfaces)
+                textures.add(s);
+    return textures;
+}
+
+// What the host's tracer reads for one pass at `time`, seen through `model`.
+TracerInputs passInputs(const Scene& scene, const CameraModel& model, ItemId camera, double time,
+                        int passes) {
+    TracerInputs in;
+    in.settings.time = time;
+    in.settings.render = scene.render;
+    in.settings.ambient = scene.ambient.color * scene.ambient.intensity;
+    in.settings.backdrop = scene.backdrop;
+    in.settings.fog = shading::FogModel(scene.fog, scene.backdrop);
+    in.lights = shading::lightsAt(scene, time);
+    in.camera = camera;
+    in.frustum = model.frustum();
+    in.spotSlope = model.frustum() * 0.5 * varnix::footprintScale(passes);
+    return in;
+}
+
+// The host's own render of one pass: colour, alpha and depth (along the camera's axis) of every
+// pixel's camera ray, with the pass's sub-pixel offset and lens position.
+FrameImage renderHostPass(const SceneTracer& tracer, const CameraModel& model, const PassPlan& p,
+                          int threads, std::atomic<std::uint64_t>& rays,
+                          const std::function<void(int)>& rowDone) {
+    const int width = model.width(), height = model.height();
+    const double forwardScale = 1.0 / std::max(length(model.forward()), 1e-300);
+    FrameImage image(width, height);
+    forEachRow(
+        height, threads,
+        [&](int y) {
+            for (int x = 0; x < width; ++x) {
+                const CameraRay ray = model.ray(x + p.jitterX, y + p.jitterY, p.lens);
+                const PixelSample s = tracer.cameraRay(ray);
+                const std::size_t i = image.index(x, y);
+                image.rgba[4 * i] = static_cast<float>(s.colour.x);
+                image.rgba[4 * i + 1] = static_cast<float>(s.colour.y);
+                image.rgba[4 * i + 2] = static_cast<float>(s.colour.z);
+                image.rgba[4 * i + 3] = static_cast<float>(s.alpha);
+                image.depth[i] = s.distance >= 1e14
+                                     ? 1e14f
+                                     : static_cast<float>(s.distance * forwardScale *
+                                                          dot(model.forward(), ray.direction));
+            }
+            rays += SceneTracer::takeRayCount();
+        },
+        rowDone);
+    return image;
+}
+
+// The pixel filters over every pixel of the pass's image, in the scene's order.
+void runPixelFilters(const std::vector<Instance*>& filters, const SceneTracer& tracer,
+                     const RayFunctions& functions, int threads, FrameImage& image,
+                     std::atomic<std::uint64_t>& rays, const std::function<void(int)>& rowDone) {
+    if (filters.empty()) return;
+    forEachRow(image.height, threads,
+               [&](int y) {
+                   RayScope scope(&tracer, 0);
+                   for (int x = 0; x < image.width; ++x)
+                       for (Instance* f : filters) {
+                           PixelScope pixel(image, x, y, functions);
+                           f->evaluatePixel(pixel.access());
+                       }
+                   rays += SceneTracer::takeRayCount();
+               },
+               rowDone);
+}
+
+// Adds a pass to the sum: colours and alpha add up (averaged at the end), depth keeps the nearest.
+void accumulate(FrameImage& sum, const FrameImage& pass) {
+    for (std::size_t i = 0; i < sum.rgba.size(); ++i)
+        sum.rgba[i] += pass.rgba[i];
+    for (std::size_t i = 0; i < sum.depth.size(); ++i)
+        sum.depth[i] = std::min(sum.depth[i], pass.depth[i]);
+}
 
 } // namespace
 
@@ -96,128 +204,61 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
     // rays from them).
     RenderedCamera rendered(scene.item(scene.currentCamera)->camera, settings_, passes);
     const CameraProperties& cam = camera->camera;
-
-    // The handlers the host drives: custom objects get newTime; volumetrics, pixel filters and
-    // shaders are rendered with.
-    std::vector<Instance*> all, volumetric, pixelFilters;
-    for (AttachedPlugin& p : session_.plugins()) {
-        const bool enabled = session_.entryOf(p).enabled;
-        all.push_back(&p.instance);
-        if (!enabled) continue;
-        if (p.instance.kind() == HandlerKind::Volumetric) volumetric.push_back(&p.instance);
-        if (p.instance.kind() == HandlerKind::PixelFilter) pixelFilters.push_back(&p.instance);
-    }
-    for (Instance* s : shaders_.all())
-        all.push_back(s);
-    auto fail = [&](const Instance& i, const char* what, const char* error) {
-        throw SessionError(session_.sceneFile() + ": " + i.serverLabel() + ": " + what +
-                           " failed: " + error);
-    };
+    const FrameHandlers handlers = frameHandlers(session_, shaders_);
 
     host.setFrame(frame);
     const double frameTime = host.time();
-    for (Instance* i : all)
+    for (Instance* i : handlers.all)
         if (i->kind() != HandlerKind::CustomObject)
-            if (const LWError e = i->init(LWINIT_RENDER)) fail(*i, "init", e);
+            if (const LWError e = i->init(LWINIT_RENDER)) handlerFailed(session_, *i, "init", e);
 
     const std::vector<PassPlan> plan = planPasses(passes, frameTime, scene.framesPerSecond,
                                                   cam.motionBlur, cam.blurLength, cam.depthOfField);
     const CameraModel first(scene, camera->id, frameTime, settings_.width, settings_.height);
-    const int width = first.width(), height = first.height();
-    FrameImage sum(width, height);
-    std::fill(sum.depth.begin(), sum.depth.end(), 1e14f);
+    FrameImage sum(first.width(), first.height());
     const RayFunctions functions = hostRayFunctions();
     std::unique_ptr<HostGeometry> geometry;
-    shading::SurfaceTextures textures;
-    for (const auto& item : scene.items(ItemType::Object))
-        if (item->object.mesh)
-            for (const Surface& s : item->object.mesh->surfaces)
-                textures.add(s);
+    const shading::SurfaceTextures textures = surfaceTexturesOf(scene);
 
     try {
         for (std::size_t pass = 0; pass < plan.size(); ++pass) {
             const PassPlan& p = plan[pass];
             host.setTime(p.time);
-            for (Instance* i : all)
-                if (const LWError e = i->newTime(frame, p.time)) fail(*i, "newTime", e);
+            for (Instance* i : handlers.all)
+                if (const LWError e = i->newTime(frame, p.time))
+                    handlerFailed(session_, *i, "newTime", e);
             if (!geometry || geometry->time() != p.time)
                 geometry = std::make_unique<HostGeometry>(scene, p.time);
 
             const CameraModel model(scene, camera->id, p.time, settings_.width, settings_.height);
-            TracerInputs in;
+            const VolumeHandlers volumes(handlers.volumetric, functions);
+            TracerInputs in = passInputs(scene, model, camera->id, p.time, passes);
             in.geometry = geometry.get();
-            const VolumeHandlers volumes(volumetric, functions);
             in.volumes = &volumes;
             in.shaders = &shaders_;
             in.textures = &textures;
-            in.settings.time = p.time;
-            in.settings.render = scene.render;
-            in.settings.ambient = scene.ambient.color * scene.ambient.intensity;
-            in.settings.backdrop = scene.backdrop;
-            in.settings.fog = shading::FogModel(scene.fog, scene.backdrop);
-            in.lights = shading::lightsAt(scene, p.time);
-            in.camera = camera->id;
-            in.frustum = model.frustum();
-            in.spotSlope = model.frustum() * 0.5 * footprintScale(passes);
             const SceneTracer tracer(std::move(in));
-            const double forwardScale = 1.0 / std::max(length(model.forward()), 1e-300);
 
-            FrameImage image(width, height);
             std::atomic<std::uint64_t> rays{0};
-            const int stages = pixelFilters.empty() ? 1 : 2;
-            auto report = [&](int stage, int rows) {
+            const int stages = handlers.pixelFilters.empty() ? 1 : 2;
+            const auto report = [&](int stage, int rows) {
                 if (progress)
                     progress({static_cast<int>(pass), static_cast<int>(plan.size()), stage,
-                              stages, rows, height});
+                              stages, rows, model.height()});
             };
             report(0, 0);
-            forEachRow(
-                height, settings_.threads,
-                [&](int y) {
-                    for (int x = 0; x < width; ++x) {
-                        const CameraRay ray = model.ray(x + p.jitterX, y + p.jitterY, p.lens);
-                        const PixelSample s = tracer.cameraRay(ray);
-                        const std::size_t i = image.index(x, y);
-                        image.rgba[4 * i] = static_cast<float>(s.colour.x);
-                        image.rgba[4 * i + 1] = static_cast<float>(s.colour.y);
-                        image.rgba[4 * i + 2] = static_cast<float>(s.colour.z);
-                        image.rgba[4 * i + 3] = static_cast<float>(s.alpha);
-                        image.depth[i] = s.distance >= 1e14
-                                             ? 1e14f
-                                             : static_cast<float>(
-                                                   s.distance * forwardScale *
-                                                   dot(model.forward(), ray.direction));
-                    }
-                    rays += SceneTracer::takeRayCount();
-                },
-                [&](int rows) { report(0, rows); });
-            if (!pixelFilters.empty()) {
-                forEachRow(
-                    height, settings_.threads,
-                    [&](int y) {
-                        RayScope scope(&tracer, 0);
-                        for (int x = 0; x < width; ++x)
-                            for (Instance* f : pixelFilters) {
-                                PixelScope pixel(image, x, y, functions);
-                                f->evaluatePixel(pixel.access());
-                            }
-                        rays += SceneTracer::takeRayCount();
-                    },
-                    [&](int rows) { report(1, rows); });
-            }
+            FrameImage image = renderHostPass(tracer, model, p, settings_.threads, rays,
+                                              [&](int rows) { report(0, rows); });
+            runPixelFilters(handlers.pixelFilters, tracer, functions, settings_.threads, image,
+                            rays, [&](int rows) { report(1, rows); });
             stats_.rays += rays;
-            for (std::size_t i = 0; i < sum.rgba.size(); ++i)
-                sum.rgba[i] += image.rgba[i];
-            for (std::size_t i = 0; i < sum.depth.size(); ++i)
-                sum.depth[i] = std::min(sum.depth[i], image.depth[i]);
+            accumulate(sum, image);
         }
     } catch (...) {
-        for (Instance* i : all)
-            if (i->kind() != HandlerKind::CustomObject) i->cleanup();
+        cleanupHandlers(handlers);
         throw;
     }
-    for (Instance* i : all)
-        if (i->kind() != HandlerKind::CustomObject) i->cleanup();
+    cleanupHandlers(handlers);
     const float scale = 1.0f / static_cast<float>(plan.size());
     for (float& v : sum.rgba)
         v *= scale;
