@@ -66,18 +66,8 @@ namespace {
 // handler.
 class NestingHold {
 public:
-    NestingHold() {
-        LWPMutexGuard guard(&renderMutex);
-        ++pixelFilterNesting;
-    }
-    ~NestingHold() {
-        try {
-            LWPMutexGuard guard(&renderMutex);
-            --pixelFilterNesting;
-        } catch (...) {
-            // The mutex was taken a moment ago; it cannot have gone.
-        }
-    }
+    NestingHold() { ++pixelFilterNesting; }
+    ~NestingHold() { --pixelFilterNesting; }
     NestingHold(const NestingHold&) = delete;
     NestingHold& operator=(const NestingHold&) = delete;
 };

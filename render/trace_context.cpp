@@ -65,27 +65,15 @@ namespace {
 // zero, and raises it again after.
 class NestingLift {
 public:
-    NestingLift() {
-        LWPMutexGuard guard(&renderMutex);
-        if (pixelFilterNesting > 0) {
-            --pixelFilterNesting;
-            lifted_ = true;
-        }
-    }
+    NestingLift() : lifted_(lowerPixelFilterNestingIfRaised()) {}
     ~NestingLift() {
-        if (!lifted_) return;
-        try {
-            LWPMutexGuard guard(&renderMutex);
-            ++pixelFilterNesting;
-        } catch (...) {
-            // The mutex was taken a moment ago; it cannot have gone.
-        }
+        if (lifted_) ++pixelFilterNesting;
     }
     NestingLift(const NestingLift&) = delete;
     NestingLift& operator=(const NestingLift&) = delete;
 
 private:
-    bool lifted_ = false;
+    const bool lifted_;
 };
 
 void toArray(Vec3 v, double out[3]) {

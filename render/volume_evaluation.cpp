@@ -58,10 +58,7 @@ double addFarSample(LWVolumeAccess& access, double width) {
     return distance;
 }
 
-bool pixelFilterShading() {
-    LWPMutexGuard guard(&renderMutex);
-    return pixelFilterNesting > 0;
-}
+bool pixelFilterShading() { return pixelFilterNesting.load() > 0; }
 
 // Hit distances are measured from the query's start, 0.01 before the near clip; samples are
 // placed along the segment from its origin, as the host reads them.
