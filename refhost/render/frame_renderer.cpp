@@ -197,7 +197,8 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                         RayScope scope(&tracer, 0);
                         for (int x = 0; x < width; ++x)
                             for (Instance* f : pixelFilters) {
-                                PixelScope pixel(image, x, y, functions);
+                                PixelScope pixel(image, x, y, x + p.jitterX, y + p.jitterY,
+                                                 functions);
                                 f->evaluatePixel(pixel.access());
                             }
                         rays += SceneTracer::takeRayCount();
