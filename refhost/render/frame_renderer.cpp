@@ -14,6 +14,7 @@
 #include "refhost/render/pixel_access.h"
 #include "refhost/render/ray_functions.h"
 #include "refhost/render/scene_tracer.h"
+#include "refhost/scene/scene_transform.h"
 #include "refhost/session/session_error.h"
 #include "refhost/shading/shading_math.h"
 
@@ -52,6 +53,20 @@ void forEachRow(int height, int threads, Row&& row, const std::function<void(int
 }
 
 // k = 1 for 35 passes, else 1 / sqrt(min(passes, 17)): the footprint shrinks with antialiasing.
+// Hands the host's item information a pass's frozen motion for the lifetime of the object.
+class MotionFreeze {
+public:
+    MotionFreeze(ServiceHost& host, const FrozenMotion& motion) : host_(host) {
+        host_.setFrozenMotion(&motion);
+    }
+    ~MotionFreeze() { host_.setFrozenMotion(nullptr); }
+    MotionFreeze(const MotionFreeze&) = delete;
+    MotionFreeze& operator=(const MotionFreeze&) = delete;
+
+private:
+    ServiceHost& host_;
+};
+
 double footprintScale(int passes) {
     return passes == 35 ? 1.0 : 1.0 / std::sqrt(static_cast<double>(std::min(passes, 17)));
 }
@@ -142,6 +157,9 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                 if (const LWError e = i->newTime(frame, p.time)) fail(*i, "newTime", e);
             if (!geometry || geometry->time() != p.time)
                 geometry = std::make_unique<HostGeometry>(scene, p.time);
+            // No item moves until the pass ends: its motion is evaluated once.
+            const FrozenMotion motion(scene, p.time);
+            const MotionFreeze freeze(host, motion);
 
             const CameraModel model(scene, camera->id, p.time, settings_.width, settings_.height);
             TracerInputs in;
