@@ -15,6 +15,7 @@
 #include "refhost/render/ray_functions.h"
 #include "refhost/render/scene_tracer.h"
 #include "refhost/scene/scene_transform.h"
+#include "refhost/services/frozen_surfaces.h"
 #include "refhost/session/session_error.h"
 #include "refhost/shading/shading_math.h"
 
@@ -62,6 +63,20 @@ public:
     ~MotionFreeze() { host_.setFrozenMotion(nullptr); }
     MotionFreeze(const MotionFreeze&) = delete;
     MotionFreeze& operator=(const MotionFreeze&) = delete;
+
+private:
+    ServiceHost& host_;
+};
+
+// Hands the host's surface functions the frame's frozen surfaces for the lifetime of the object.
+class SurfacesFreeze {
+public:
+    SurfacesFreeze(ServiceHost& host, const FrozenSurfaces& surfaces) : host_(host) {
+        host_.setFrozenSurfaces(&surfaces);
+    }
+    ~SurfacesFreeze() { host_.setFrozenSurfaces(nullptr); }
+    SurfacesFreeze(const SurfacesFreeze&) = delete;
+    SurfacesFreeze& operator=(const SurfacesFreeze&) = delete;
 
 private:
     ServiceHost& host_;
@@ -148,6 +163,9 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
         if (item->object.mesh)
             for (const Surface& s : item->object.mesh->surfaces)
                 textures.add(s);
+    // No surface changes while the frame renders: channels are looked up once.
+    const FrozenSurfaces surfaces(scene);
+    const SurfacesFreeze surfacesFrozen(host, surfaces);
 
     try {
         for (std::size_t pass = 0; pass < plan.size(); ++pass) {

@@ -42,6 +42,7 @@ namespace refhost {
 class ParticleServices;
 
 class FrozenMotion;
+class FrozenSurfaces;
 class HostRecords;
 class MutexGroups;
 class PanelHost;
@@ -95,6 +96,10 @@ public:
     // before the scene may change again; null: nothing frozen. Not owned.
     void setFrozenMotion(const FrozenMotion* motion) { frozenMotion_.store(motion); }
     const FrozenMotion* frozenMotion() const { return frozenMotion_.load(); }
+    // The same for the scene's surfaces: while set, the surface functions and the host's own
+    // shading answer channels, options and textures from it (the same answers).
+    void setFrozenSurfaces(const FrozenSurfaces* surfaces) { frozenSurfaces_.store(surfaces); }
+    const FrozenSurfaces* frozenSurfaces() const { return frozenSurfaces_.load(); }
 
     // --- Scene file names, as the scene information reports them ----------------------------
     // `path` empty: an unsaved scene (no file name, name "Untitled").
@@ -168,6 +173,7 @@ private:
     std::unique_ptr<HostRecords> records_;
     std::unique_ptr<MutexGroups> mutexGroups_;
     std::atomic<const FrozenMotion*> frozenMotion_{nullptr};
+    std::atomic<const FrozenSurfaces*> frozenSurfaces_{nullptr};
     std::unique_ptr<ParticleServices> particles_;
     std::unique_ptr<PanelHost> panels_;
     std::unique_ptr<FileIoService> fileIo_;
