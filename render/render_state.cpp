@@ -17,7 +17,7 @@ LiveRegistry<InstanceSource> instancerRegistry;
 LiveRegistry<SurfaceTint> tintShaderRegistry;
 LWTime setsTime = -1.0;
 int justCastShadows = 0;
-std::atomic<int> pixelFilterNesting{0};
+NestingCount pixelFilterNesting{0};
 
 bool lowerPixelFilterNestingIfRaised() noexcept {
     int seen = pixelFilterNesting.load();

@@ -88,7 +88,14 @@ extern int justCastShadows;
 // wide: while any thread's pixel filter holds it above zero, evaluate ignores rays on every
 // thread. Each change is one indivisible atomic step (raise, lower, lower-if-above-zero), so it
 // means exactly what a count changed under a lock would.
-extern std::atomic<int> pixelFilterNesting;
+// It sits alone on its cache line: every render thread changes it per pixel, and the sets'
+// pointers and the registries beside it are read on every ray.
+struct alignas(64) NestingCount : std::atomic<int> {
+    using std::atomic<int>::atomic;
+    using std::atomic<int>::operator=;
+};
+static_assert(sizeof(NestingCount) == 64);
+extern NestingCount pixelFilterNesting;
 
 // Lowers `pixelFilterNesting` by one if it is above zero, in one indivisible step; true when it
 // did, and the caller raises it again afterwards.
