@@ -195,11 +195,18 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
             in.camera = camera->id;
             in.frustum = model.frustum();
             in.spotSlope = model.frustum() * 0.5 * footprintScale(passes);
+            in.log = settings_.rayLog;
             const SceneTracer tracer(std::move(in));
             const double forwardScale = 1.0 / std::max(shading::length(model.forward()), 1e-300);
 
             FrameImage image(width, height);
-            std::atomic<std::uint64_t> rays{0};
+            std::mutex raysMutex;
+            RayCounts rays;
+            const auto countRays = [&] {
+                const RayCounts row = SceneTracer::takeRayCounts();
+                std::lock_guard lock(raysMutex); // once per row
+                rays += row;
+            };
             auto report = [&](int rows) {
                 if (progress)
                     progress({static_cast<int>(pass), static_cast<int>(plan.size()), rows,
@@ -223,7 +230,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                                                    s.distance * forwardScale *
                                                    shading::dot(model.forward(), ray.direction));
                     }
-                    rays += SceneTracer::takeRayCount();
+                    countRays();
                 },
                 report);
             if (!pixelFilters.empty()) {
@@ -237,11 +244,12 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                                                  functions);
                                 f->evaluatePixel(pixel.access());
                             }
-                        rays += SceneTracer::takeRayCount();
+                        countRays();
                     },
                     {});
             }
-            stats_.rays += rays;
+            stats_.byKind += rays;
+            stats_.rays = stats_.byKind.total();
             for (std::size_t i = 0; i < sum.rgba.size(); ++i)
                 sum.rgba[i] += image.rgba[i];
             for (std::size_t i = 0; i < sum.depth.size(); ++i)
