@@ -153,8 +153,7 @@ namespace {
 // The instance path of a hit: an instance hit's own, or for a host surface one that names its
 // object and no instance.
 InstancePath pathOf(const RayHit& hit) {
-    if (const auto* instanceHit = dynamic_cast<const RTreeObjectIntersect*>(&hit))
-        return instanceHit->path;
+    if (const auto* instanceHit = objectHitOf(hit)) return instanceHit->path;
     InstancePath path;
     if (const auto* hostHit = dynamic_cast<const HostSurfaceHit*>(&hit))
         path.object = hostHit->access.objID;
