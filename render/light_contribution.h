@@ -10,6 +10,7 @@
 #include "distribution/matrix34.h"
 #include "framework/host/lwtypes.h"
 #include "render/colour.h"
+#include "render/light_facts.h"
 #include "render/surface_sample.h"
 #include "render/trace_context.h"
 
@@ -21,10 +22,10 @@ struct LightContribution {
 };
 
 // `toViewer` unit, back along the ray; `budget` caps the samples of area and linear lights.
-// Reads the light through the host's light and item services at the scene's time. Throws
-// PluginException from an instance hit's evaluation in a shadow test.
-LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
-                                    int budget, const TraceContext& context);
+// `light` as read for the scene's time (ShadingScene::lights). Throws PluginException from an
+// instance hit's evaluation in a shadow test.
+LightContribution lightContribution(const LightFacts& light, const SurfaceSample& sample,
+                                    Vec3 toViewer, int budget, const TraceContext& context);
 
 // The falloff factor at distance `d` for the host's falloff `type` (LWLFALL_*) and range `r`:
 // none 1, linear max(0, 1 - d/r), inverse distance r/d, inverse distance squared (r/d)^2;

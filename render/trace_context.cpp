@@ -33,6 +33,7 @@ ShadingScene ShadingScene::fromHost() {
             fog.colour = Colour::from(colour);
         }
     }
+    scene.lights = activeLights(scene.time);
     return scene;
 }
 
