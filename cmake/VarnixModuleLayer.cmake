@@ -1,9 +1,9 @@
 # varnix_module_layer(<name> SOURCES <files>... [BELOW <layers>...])
 #
 # One static library per module layer (varnix_<name>), compiled with hidden visibility and our
-# warnings. It links only the layers BELOW it (publicly, so that its users get them too); the
-# order itself is written down in ARCHITECTURE.md and checked over the #include lines by
-# scripts/check-layers.py.
+# warnings. It links only the layers BELOW it and the neutral libraries (publicly, so that its
+# users get them too); the order itself is written down in ARCHITECTURE.md and checked over the #include
+# lines by scripts/check-layers.py.
 #
 # Each layer also gets a link check: a shared library made of the layer and everything below it,
 # linked with --no-undefined, so that a call into a higher layer fails the build even when no test
@@ -12,7 +12,7 @@ function(varnix_module_layer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;BELOW" ${ARGN})
     set(target varnix_${name})
     add_library(${target} STATIC ${ARG_SOURCES})
-    target_link_libraries(${target} PUBLIC varnix_host ${ARG_BELOW} PRIVATE varnix_warnings)
+    target_link_libraries(${target} PUBLIC varnix_host shading_model ${ARG_BELOW} PRIVATE varnix_warnings)
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     set_property(GLOBAL APPEND PROPERTY VARNIX_MODULE_LAYERS ${target})

@@ -2,10 +2,10 @@
 // the instancer item's frame, and each representative's settings made safe to compute with.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "distribution/weight_map.h"
 #include "framework/host/lwprtcl.h"
 #include "framework/host/lwrender.h"
+#include "vecmath/matrix34.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,8 @@
 
 #include "distribution/distribution_context.h"
 #include "distribution/instance_lists.h"
-#include "distribution/matrix34.h"
 #include "framework/host/lwmeshes.h"
+#include "vecmath/matrix34.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,8 +9,8 @@
 
 #include "distribution/distribution_context.h"
 #include "distribution/instance_lists.h"
-#include "distribution/matrix34.h"
 #include "distribution/weight_map.h"
+#include "vecmath/matrix34.h"
 
 #include <cstdint>
 

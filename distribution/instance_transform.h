@@ -3,8 +3,8 @@
 #pragma once
 
 #include "distribution/distribution_context.h"
-#include "distribution/matrix34.h"
 #include "distribution/weight_map.h"
+#include "vecmath/matrix34.h"
 
 #include <cstdint>
 

@@ -3,12 +3,11 @@
 // preview and render, frame after frame, whatever order the draws are made in.
 #pragma once
 
-#include <cmath>
+#include "vecmath/golden_draws.h"
+
 #include <cstdint>
 
 namespace varnix {
-
-inline constexpr double goldenRatio = 1.618033988749895;
 
 // Indices j of the draws deriveRandom(r, seedBase + j) of one instance.
 enum RandomDraw : std::uint32_t {
@@ -24,20 +23,11 @@ enum RandomDraw : std::uint32_t {
 
 // The instance's random value r for element number c (seed base, particle ID, point or polygon
 // scan index). Result in [0, 1).
-inline double elementHash(std::uint32_t c) {
-    const double m = static_cast<double>(c % 69761u);
-    const double x = ((std::sin(static_cast<double>(c)) + 1.0) * (m + 0.42)) * (m + 0.42) * goldenRatio;
-    return x - std::floor(x);
-}
+inline double elementHash(std::uint32_t c) { return goldenHash(c); }
 
 // A further draw from an instance's random value v under key k; key 0 gives v itself.
 // Result in [0, 1) for v in [0, 1).
-inline double deriveRandom(double v, std::uint32_t k) {
-    if (k == 0) return v;
-    const double kd = static_cast<double>(k);
-    const double x = (goldenRatio * kd + v) * (kd + goldenRatio);
-    return x - std::floor(x);
-}
+inline double deriveRandom(double v, std::uint32_t k) { return goldenDraw(v, k); }
 
 // 16·(seed rem 65535) in 32-bit arithmetic, read as an unsigned key: a negative seed gives its
 // two's-complement value, and seedBase + j wraps modulo 2^32. The remainder has the sign of seed.

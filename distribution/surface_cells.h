@@ -6,7 +6,7 @@
 #pragma once
 
 #include "distribution/instance_node.h"
-#include "distribution/matrix34.h"
+#include "vecmath/matrix34.h"
 
 #include <array>
 #include <cstdint>

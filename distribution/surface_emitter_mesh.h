@@ -4,9 +4,9 @@
 
 #include "distribution/distribution_context.h"
 #include "distribution/instance_node.h"
-#include "distribution/matrix34.h"
 #include "distribution/surface_cells.h"
 #include "framework/host/lwtypes.h"
+#include "vecmath/matrix34.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "instancer/preview_drawing.h"
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwmeshes.h"
 #include "instancer/ostrel_instance_object.h"
+#include "vecmath/matrix34.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "framework/host/lwshader.h"
-#include "render/colour.h"
 #include "render/surface_sample.h"
 #include "spatial/ray_hit.h"
 #include "spatial/rtree_object_intersect.h"
+#include "vecmath/colour.h"
 
 namespace varnix {
 

@@ -4,7 +4,8 @@
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
 #include "render/reflectance.h"
-#include "render/sample_patterns.h"
+#include "shading_model/light_model.h"
+#include "shading_model/sample_patterns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,20 +13,10 @@
 
 namespace varnix {
 
-double falloffFactor(int type, double range, double d) {
-    switch (type) {
-    case LWLFALL_OFF:
-        return 1.0;
-    case LWLFALL_LINEAR:
-        return std::max(0.0, 1.0 - d / range);
-    case LWLFALL_INV_DIST:
-        return range / d;
-    case LWLFALL_INV_DIST_2:
-        return (range / d) * (range / d);
-    default:
-        return 1.0;
-    }
-}
+static_assert(static_cast<int>(Falloff::Off) == LWLFALL_OFF &&
+              static_cast<int>(Falloff::Linear) == LWLFALL_LINEAR &&
+              static_cast<int>(Falloff::InverseDistance) == LWLFALL_INV_DIST &&
+              static_cast<int>(Falloff::InverseDistanceSquared) == LWLFALL_INV_DIST_2);
 
 namespace {
 
@@ -58,16 +49,13 @@ LightContribution scaled(const Reflectance& r, Colour by) {
 LightContribution pointLike(const LightFacts& light, const SurfaceSample& s, Vec3 toViewer,
                             const TraceContext& context) {
     const double d = light.type == LWLIGHT_DISTANT ? 1e14 : length(light.position - s.position);
-    const double f = falloffFactor(light.falloff, light.range, d);
+    const double f = falloffFactor(static_cast<Falloff>(light.falloff), light.range, d);
     Colour lit = light.colour * f;
     Colour shadow = light.shadowColour * f;
     if (light.type == LWLIGHT_SPOT) {
-        const double angle =
-            std::acos(std::clamp(dot(normalize(light.forward), normalize(s.position - light.position)),
-                                 -1.0, 1.0));
-        const double inside = light.coneRadius - angle;
-        if (inside < 1e-12) return {};
-        const double w = light.coneEdge <= 1e-12 ? 1.0 : std::min(1.0, inside / light.coneEdge);
+        const double w = spotConeWeight(light.forward, light.position, s.position,
+                                        light.coneRadius, light.coneEdge);
+        if (w == 0.0) return {};
         lit *= w;
         shadow *= w;
     }
@@ -129,35 +117,25 @@ LightContribution sampled(const LightFacts& light, const SurfaceSample& s, Vec3 
     const Colour shadow = light.shadowColour;
     if (negligible(lit) && negligible(shadow)) return {};
 
-    const bool area = light.type == LWLIGHT_AREA;
-    const int wanted = area ? light.quality * light.quality : 2 * light.quality;
-    const int n = std::max(1, std::min(budget, wanted));
+    const LightExtent extent{light.type == LWLIGHT_AREA, light.position, light.right, light.up,
+                             light.forward};
+    const int n = lightSampleCount(extent, light.quality, budget);
     const double rotation =
         fraction(lightItemHash(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(
                      light.item))) +
-                 positionHash(s.position.x, s.position.y, s.position.z));
+                 positionHash(s.position));
     const Vec3 axis = normalize(light.forward);
     const bool shadowTests = takesShadows(s.object) && light.shadowType != LWLSHAD_OFF &&
                              context.scene().tracesShadows();
 
     LightContribution sum;
     for (int i = 0; i < n; ++i) {
-        Vec3 at;
-        if (area) {
-            const SamplePoint p =
-                rotatedSamplePoint(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(n),
-                                   rotation);
-            at = light.position + light.right * (p.v - 0.5) + light.up * (p.u - 0.5);
-        } else {
-            const double t = ((rotation - 0.5) * 0.9 + i + 0.5) / n;
-            at = light.position + light.forward * (t - 0.5);
-        }
-        const Vec3 offset = at - s.position;
+        const Vec3 offset = lightSamplePoint(extent, i, n, rotation) - s.position;
         const double d = length(offset);
         const Vec3 toSample = d > 0.0 ? offset * (1.0 / d) : upVector;
-        const double spread = area ? std::fabs(dot(toSample, axis))
-                                   : std::sqrt(std::max(0.0, 1.0 - dot(toSample, axis) * dot(toSample, axis)));
-        const double weight = 2.0 * falloffFactor(light.falloff, light.range, d) * spread;
+        const double weight = lightSampleWeight(
+            extent, axis, toSample,
+            falloffFactor(static_cast<Falloff>(light.falloff), light.range, d));
         if (!(std::fabs(weight) >= 1e-12)) continue;
         const Reflectance r = reflectance(s, toSample, toViewer, light.flags);
         const Colour diffuse = r.diffuse * weight;

@@ -7,12 +7,12 @@
 // the instances.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwtypes.h"
-#include "render/colour.h"
 #include "render/light_facts.h"
 #include "render/surface_sample.h"
 #include "render/trace_context.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 
@@ -26,10 +26,5 @@ struct LightContribution {
 // instance hit's evaluation in a shadow test.
 LightContribution lightContribution(const LightFacts& light, const SurfaceSample& sample,
                                     Vec3 toViewer, int budget, const TraceContext& context);
-
-// The falloff factor at distance `d` for the host's falloff `type` (LWLFALL_*) and range `r`:
-// none 1, linear max(0, 1 - d/r), inverse distance r/d, inverse distance squared (r/d)^2;
-// unknown types 1.
-double falloffFactor(int type, double range, double d);
 
 } // namespace varnix

@@ -3,9 +3,9 @@
 // since none of it can change within the pass.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwtypes.h"
-#include "render/colour.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 #include <vector>
 

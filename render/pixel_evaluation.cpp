@@ -4,10 +4,10 @@
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
 #include "render/hit_sample.h"
-#include "render/lens_offsets.h"
 #include "render/render_state.h"
 #include "render/shade_hit.h"
 #include "render/volume_evaluation.h"
+#include "shading_model/lens_offsets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 // alpha and depth.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwfilter.h"
 #include "render/instance_sets.h"
 #include "render/pass_facts.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 

@@ -3,7 +3,8 @@
 #include "framework/host/lwimage.h"
 #include "framework/host/lwraytrace.h"
 #include "framework/host_services.h"
-#include "render/sample_patterns.h"
+#include "shading_model/ray_spread.h"
+#include "shading_model/sample_patterns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@
 
 namespace varnix {
 namespace {
-
-constexpr double kGolden = 1.618033988749895;
 
 // The image's pixel (x, y), wrapped into the image, in linear RGB.
 Colour pixel(const LWImageList& images, LWImageID image, int width, int height, long x, long y) {
@@ -77,65 +76,20 @@ Colour traceDirection(const SurfaceSample& s, Vec3 direction, double blurring, i
                       bool traced, const Environment& environment, const TraceContext& context,
                       int flags, double& coverage) {
     coverage = 0.0;
-    if (!(blurring > 0.0) || !std::isfinite(blurring)) // NaN counts as no blur
+    if (!blurs(blurring))
         return lookOrTrace(s, direction, budget, traced, environment, context, flags, coverage);
 
-    const int n = std::max(1, std::min(budget, 1 + static_cast<int>(std::min(
-                                                       15.0 * std::sqrt(blurring), 1e6))));
-    const int sampleBudget = std::max(1, budget / n);
-    const double e = 36.0 / (blurring * blurring);
-    const double sharpness = 1.0 / (e + 1.0);
-    const Vec3 c = cross(direction, upVector);
-    const Vec3 t1 = normalize(Vec3{1, 0, 0} + (c - Vec3{1, 0, 0}) * length(c));
-    const Vec3 t2 = cross(t1, direction);
-    const double rotation = positionHash(s.position.x, s.position.y, s.position.z);
+    const BlurCone cone = blurCone(direction, blurring, budget, positionHash(s.position));
     Colour sum;
     double coverageSum = 0.0;
-    for (int j = 0; j < n; ++j) {
-        const SamplePoint p = rotatedSamplePoint(static_cast<std::uint32_t>(j),
-                                                 static_cast<std::uint32_t>(n), rotation);
-        const double cosTheta = std::pow(std::max(p.u, 1e-7), sharpness);
-        const double sinTheta = std::sqrt(std::max(0.0, 1.0 - cosTheta * cosTheta));
-        const double phi = 2.0 * std::numbers::pi * p.v;
-        const Vec3 d = direction * cosTheta + t1 * (std::cos(phi) * sinTheta) +
-                       t2 * (std::sin(phi) * sinTheta);
+    for (int j = 0; j < cone.rays; ++j) {
         double sampleCoverage = 0.0;
-        sum += lookOrTrace(s, d, sampleBudget, traced, environment, context, flags, sampleCoverage);
+        sum += lookOrTrace(s, coneDirection(cone, j), cone.raysEach, traced, environment, context,
+                           flags, sampleCoverage);
         coverageSum += sampleCoverage;
     }
-    coverage = coverageSum / n;
-    return sum * (1.0 / n);
-}
-
-// The counts of rays each effect draws from the budget: one each when the budget allows, the rest
-// by golden-ratio draws seeded by the position hash, proportional to the effects' weights.
-struct BudgetSplit {
-    int additive = 0, transparent = 0, reflective = 0;
-};
-
-BudgetSplit splitBudget(double wA, double wT, double wR, int budget, double positionDraw) {
-    BudgetSplit split;
-    const double total = wA + wT + wR;
-    const int nonZero = (wA != 0.0) + (wT != 0.0) + (wR != 0.0);
-    int m = 0;
-    if (nonZero <= budget) {
-        split.additive = wA != 0.0;
-        split.transparent = wT != 0.0;
-        split.reflective = wR != 0.0;
-        m = nonZero;
-    }
-    for (int i = m; i < budget; ++i) {
-        const double r = i == 0 ? positionDraw
-                                : fraction((i * kGolden + positionDraw) * (i + kGolden));
-        const double u = r * total * 0.999999999;
-        if (u < wA)
-            ++split.additive;
-        else if (u < wA + wT)
-            ++split.transparent;
-        else
-            ++split.reflective;
-    }
-    return split;
+    coverage = coverageSum / cone.rays;
+    return sum * (1.0 / cone.rays);
 }
 
 } // namespace
@@ -156,8 +110,7 @@ Colour secondaryContribution(const SurfaceSample& s, Vec3 toViewer, double curre
     compositing.coverage = 0.0;
     if (!std::isfinite(total)) return {};
 
-    const BudgetSplit split =
-        splitBudget(wA, T, R, budget, positionHash(s.position.x, s.position.y, s.position.z));
+    const BudgetSplit split = splitBudget(wA, T, R, budget, positionHash(s.position));
     const double drawn = (split.additive > 0 ? wA : 0.0) + (split.transparent > 0 ? T : 0.0) +
                          (split.reflective > 0 ? R : 0.0);
     if (drawn == 0.0) return {};

@@ -4,12 +4,12 @@
 // stateless draws, so that the number of rays per shaded point stays bounded at every depth.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwtypes.h"
-#include "render/colour.h"
 #include "render/shade_hit.h"
 #include "render/surface_sample.h"
 #include "render/trace_context.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 

@@ -2,10 +2,10 @@
 // scene with host and instance shadows, fog, and what is seen through and in the surface.
 #pragma once
 
-#include "distribution/matrix34.h"
-#include "render/colour.h"
 #include "render/surface_sample.h"
 #include "render/trace_context.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 

@@ -3,9 +3,9 @@
 // host's shading of its own surface.
 #pragma once
 
-#include "distribution/matrix34.h"
 #include "framework/host/lwtypes.h"
-#include "render/colour.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 #include <cstdint>
 

@@ -4,13 +4,13 @@
 // thread's stack; every operation is safe on any number of threads at once.
 #pragma once
 
-#include "distribution/matrix34.h"
-#include "render/colour.h"
 #include "render/fog.h"
 #include "render/instance_sets.h"
 #include "render/light_facts.h"
 #include "spatial/instance_path.h"
 #include "spatial/rtree_object_intersect.h"
+#include "vecmath/colour.h"
+#include "vecmath/matrix34.h"
 
 namespace varnix {
 

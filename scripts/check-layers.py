@@ -3,7 +3,8 @@
 
 A file belongs to the deepest folder of the order that holds it. It may include its own folder
 and folders of a lower rank of its own part (module, reference host), never a folder of the same
-rank beside it, never one above. The reference host and the tool see only the host interface of
+rank beside it, never one above. The neutral library (vecmath, shading_model) includes only
+itself and every part may include it. The reference host and the tool see only the host interface of
 the module (framework/host); only cli/inprocess links module code. Tests follow the layer they
 test (tests/<folder>/ sees that folder and those below it), and test suites compile only files
 of their own folder.
@@ -15,10 +16,11 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-ROW = re.compile(r"^\|\s*(\d+)\s*\|\s*`([^`]+)`\s*\|")
+ROW = re.compile(r"^\|\s*(-?\d+)\s*\|\s*`([^`]+)`\s*\|")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
 HOST_INTERFACE = "framework/host"
+NEUTRAL = ("vecmath", "shading_model")
 
 
 def read_order():
@@ -33,6 +35,8 @@ def read_order():
 
 
 def part_of(folder):
+    if folder in NEUTRAL:
+        return "neutral"
     if folder.startswith("refhost/"):
         return "refhost"
     if folder == "cli" or folder.startswith("cli/"):
@@ -61,6 +65,10 @@ def allowed(source_folder, target_folder, ranks):
     if target_folder == source_folder:
         return True
     source_part, target_part = part_of(source_folder), part_of(target_folder)
+    if source_part == "neutral":
+        return target_part == "neutral" and ranks[target_folder] < ranks[source_folder]
+    if target_part == "neutral":
+        return True  # below everything
     if source_folder == "cli/inprocess":
         return True
     if source_part == "module":
@@ -82,7 +90,7 @@ def test_allowed(test_path, target, target_folder, ranks):
     if own in ("module",):
         return True
     if part_of(target_folder) != "module" or target_folder == HOST_INTERFACE:
-        return True  # the reference host is every suite's host
+        return True  # the reference host is every suite's host, the neutral maths everyone's
     if own == "support":
         return ranks[target_folder] <= ranks["instancer/settings"]
     tested = module_layer_of_test(test_path, ranks)

@@ -8,6 +8,7 @@
 #include "spatial/object_geometry.h"
 #include "spatial/polygon_math.h"
 #include "spatial/ray_query.h"
+#include "vecmath/matrix34.h"
 
 #include <cstring>
 
@@ -38,14 +39,14 @@ void composeAffine(const float a[12], const float b[12], float out[12]) {
 }
 
 void invert3x3(const double m[9], double out[9]) {
-    const double adj[9] = {
-        m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
-        m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
-        m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
-    const double det = m[0] * adj[0] + m[1] * adj[3] + m[2] * adj[6];
-    const double s = det == 0.0 ? unboundedDistance : 1.0 / det;
-    for (int i = 0; i < 9; ++i)
-        out[i] = adj[i] * s;
+    Matrix34 a;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a.m[4 * r + c] = m[3 * r + c];
+    const Matrix34 inverse = inverseLinear(a);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out[3 * r + c] = inverse.m[4 * r + c];
 }
 
 // Most hits made for a query are never filled (misses, hits a nearer one replaces), so the

@@ -92,8 +92,9 @@ void initMicropolNeutral(LWMicropol& mp);
 // out = a * b for 3x4 matrices (b applied first), computed in double and stored as float.
 void composeAffine(const float a[12], const float b[12], float out[12]);
 
-// Inverse of a 3x3 matrix as adjugate / determinant; a determinant of exactly 0 gives the
-// adjugate times 1e14. Row-major, `in` and `out` may not alias.
+// Inverse of a 3x3 matrix by the one inverse rule (vecmath/matrix34.h: adjugate / determinant,
+// the adjugate times 1e14 for a determinant of exactly 0). Row-major, `in` and `out` may not
+// alias.
 void invert3x3(const double in[9], double out[9]);
 
 } // namespace varnix

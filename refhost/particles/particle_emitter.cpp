@@ -24,10 +24,6 @@ double signedUnit(std::uint32_t seed, std::uint32_t k, std::uint32_t axis) {
     return static_cast<double>(h >> 11) * 0x1.0p-52 - 1.0;
 }
 
-double length(Vec3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 // Unit vector along `v`; the zero vector stays zero (a collapsed axis gives no speed).
 Vec3 unit(Vec3 v) {
     double l = length(v);
@@ -103,7 +99,7 @@ ParticleState evaluateParticles(const Scene& scene, ItemId item, double time) {
         // The emitter as it stood at the particle's birth.
         std::optional<Matrix34> m = worldMatrix(scene, item, birth);
         const Matrix34 world = m ? *m : Matrix34::identity();
-        const Vec3 origin = world.transformPoint(it->pivot);
+        const Vec3 origin = applyPoint(world, it->pivot);
         const Vec3 v0 = unit(world.column(0)) * s.initialVelocity.x +
                         unit(world.column(1)) * s.initialVelocity.y +
                         unit(world.column(2)) * s.initialVelocity.z +

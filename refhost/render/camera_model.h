@@ -12,6 +12,7 @@
 
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/item_id.h"
+#include "shading_model/lens_offsets.h"
 
 namespace refhost {
 class Scene;
@@ -24,9 +25,9 @@ struct CameraRay {
     Vec3 direction; // unit
 };
 
-struct LensOffset {
-    double x = 0.0, y = 0.0; // in units of the aperture
-};
+// A lens position of the neutral lens table (shading_model/lens_offsets.h), in units of the
+// aperture.
+using varnix::LensOffset;
 
 class CameraModel {
 public:
@@ -69,9 +70,5 @@ struct PassPlan {
 // `blurFrames` frames ending at the frame's time.
 std::vector<PassPlan> planPasses(int passes, double frameTime, double framesPerSecond,
                                  bool motionBlur, double blurFrames, bool depthOfField);
-
-// Entry `pass` of the lens table for `passes` passes, scaled by 0.96 (the centre for other pass
-// counts and beyond the table).
-LensOffset lensOffset(int passes, int pass);
 
 } // namespace refhost::render

@@ -197,7 +197,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
             in.spotSlope = model.frustum() * 0.5 * footprintScale(passes);
             in.log = settings_.rayLog;
             const SceneTracer tracer(std::move(in));
-            const double forwardScale = 1.0 / std::max(shading::length(model.forward()), 1e-300);
+            const double forwardScale = 1.0 / std::max(length(model.forward()), 1e-300);
 
             FrameImage image(width, height);
             std::mutex raysMutex;
@@ -228,7 +228,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                                              ? 1e14f
                                              : static_cast<float>(
                                                    s.distance * forwardScale *
-                                                   shading::dot(model.forward(), ray.direction));
+                                                   dot(model.forward(), ray.direction));
                     }
                     countRays();
                 },

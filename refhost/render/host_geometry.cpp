@@ -75,28 +75,6 @@ std::uint8_t projectionTag(const std::vector<FloatVec>& points, const MeshPolygo
     return static_cast<std::uint8_t>(a);
 }
 
-// Inverse of the 3x3 part: adjugate / determinant, or the adjugate times 1e14 when the
-// determinant is exactly 0.
-Matrix34 inverse3x3(const Matrix34& a) {
-    const auto& m = a.m;
-    Matrix34 adj;
-    adj.m[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-    adj.m[0][1] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
-    adj.m[0][2] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-    adj.m[1][0] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-    adj.m[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
-    adj.m[1][2] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
-    adj.m[2][0] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-    adj.m[2][1] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
-    adj.m[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-    const double det = m[0][0] * adj.m[0][0] + m[0][1] * adj.m[1][0] + m[0][2] * adj.m[2][0];
-    const double s = det == 0.0 ? 1e14 : 1.0 / det;
-    for (auto& row : adj.m)
-        for (int c = 0; c < 3; ++c)
-            row[c] *= s;
-    return adj;
-}
-
 const Surface& defaultSurface() {
     static const Surface s = Surface::withDefaults("Default");
     return s;
@@ -208,14 +186,14 @@ HostGeometry::HostGeometry(const Scene& scene, double time) : time_(time), embre
         const Matrix34 world = worldMatrix(scene, item.id, time).value_or(Matrix34{});
         o.worldPoints.reserve(mesh->points.size());
         for (const MeshPoint& p : mesh->points) {
-            const Vec3 w = world.transformPoint({p.x, p.y, p.z});
+            const Vec3 w = applyPoint(world, {p.x, p.y, p.z});
             o.worldPoints.push_back(
                 {static_cast<float>(w.x), static_cast<float>(w.y), static_cast<float>(w.z)});
         }
         o.objectToWorld = world;
         for (int r = 0; r < 3; ++r)
-            o.objectToWorld.m[r][3] = 0.0;
-        o.worldToObject = inverse3x3(o.objectToWorld);
+            o.objectToWorld.m[4 * r + 3] = 0.0;
+        o.worldToObject = inverseLinear(o.objectToWorld);
         for (const MeshPolygon& p : mesh->polygons) {
             const Surface* s = item.object.mesh ? item.object.mesh->surface(p.surface) : nullptr;
             o.surfaces.push_back(s ? s : &defaultSurface());

@@ -10,8 +10,6 @@ namespace refhost::render {
 
 namespace {
 
-using shading::normalize;
-
 double axis(const FloatVec& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 double axis(const Vec3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 Vec3 toVec(FloatVec v) { return {v.x, v.y, v.z}; }
@@ -28,7 +26,7 @@ struct Crossing {
 void copyMatrix(const Matrix34& m, double out[9]) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            out[3 * r + c] = m.m[r][c];
+            out[3 * r + c] = m.m[4 * r + c];
 }
 
 } // namespace
@@ -92,13 +90,13 @@ void fillMicropolygon(const HostGeometry& geometry, const GeometryHit& hit, Vec3
     shading::store(direction, mp.ray);
     shading::store(origin, mp.raySource);
     mp.rayLength = hit.distance;
-    mp.cosine = -shading::dot(wNorm, direction);
+    mp.cosine = -dot(wNorm, direction);
     mp.spotSize = spotSize / ((mp.cosine + 1.0) * 0.5);
     mp.bumpHeight = o.surfaces[hit.polygon]->scalar(surface_channel::kBump, geometry.time());
     copyMatrix(o.objectToWorld, mp.oXfrm);
     copyMatrix(o.worldToObject, mp.wXfrm);
     for (int a = 0; a < 3; ++a)
-        mp.oScl[a] = shading::length(o.objectToWorld.column(a));
+        mp.oScl[a] = length(o.objectToWorld.column(a));
     mp.objID = toItemHandle(o.item->id);
     mp.srfID = reinterpret_cast<LWSurfaceID>(const_cast<Surface*>(o.surfaces[hit.polygon]));
     mp.polygon = toElementHandle<LWPolID>(hit.polygon);

@@ -230,7 +230,7 @@ int SceneTracer::illuminate(LWItemID handle, Vec3 position, Vec3& direction, Vec
 double SceneTracer::rayCast(Vec3 position, Vec3 direction) const {
     ++tlsRays.probe;
     GeometryHit hit;
-    const Vec3 d = shading::normalize(direction);
+    const Vec3 d = normalize(direction);
     logRay(in_.log, position, d, tnearAt(position), kFar, false);
     if (!in_.geometry->nearest(position, d, tnearAt(position), kFar, RayKind::Secondary, {}, hit))
         return -1.0;
@@ -242,7 +242,7 @@ double SceneTracer::rayShade(Vec3 position, Vec3 direction, LWShaderAccess* acce
     ++tlsRays.probe;
     RayState r;
     r.origin = position;
-    r.direction = shading::normalize(direction);
+    r.direction = normalize(direction);
     logRay(in_.log, r.origin, r.direction, tnearAt(position), kFar, false);
     r.kind = RayKind::Secondary;
     r.depth = depth + 1;
@@ -259,7 +259,7 @@ double SceneTracer::rayShade(Vec3 position, Vec3 direction, LWShaderAccess* acce
 }
 
 double SceneTracer::rayTrace(Vec3 position, Vec3 direction, Vec3& colour, int depth) const {
-    const Vec3 d = shading::normalize(direction);
+    const Vec3 d = normalize(direction);
     colour = backdropColor(in_.settings.backdrop, d);
     if (depth + 1 >= in_.settings.render.recursionLimit) return -1.0;
     RayState r;

@@ -57,7 +57,7 @@ void fillShaderAccess(const shading::SurfaceSample& s, const LWMicropol& mp,
 
 void readShaderAccess(const LWShaderAccess& a, shading::SurfaceSample& s) {
     const Vec3 normal = shading::load(a.wNorm);
-    if (shading::isFinite(normal)) s.normal = shading::normalize(normal);
+    if (shading::isFinite(normal)) s.normal = normalize(normal);
     const Vec3 colour = shading::load(a.color);
     if (shading::isFinite(colour)) s.colour = colour;
     take(s.luminosity, a.luminous);

@@ -12,8 +12,8 @@ Matrix34 ownMatrix(const Item& it, double time) {
     Vec3 pos = it.motion.position(time);
     Vec3 rot = it.motion.rotation(time);
     Vec3 scl = it.motion.scale(time);
-    return Matrix34::translation(pos) * Matrix34::rotationHpb(rot.x, rot.y, rot.z) *
-           Matrix34::scaling(scl) * Matrix34::translation(-it.pivot);
+    return translation(pos) * varnix::rotationHpb(rot.x, rot.y, rot.z) * scaling(scl) *
+           translation(-it.pivot);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ std::optional<Vec3> itemParam(const Scene& scene, const FrozenMotion* frozen, It
     case ItemParam::Pivot:
         return it->pivot;
     case ItemParam::WorldPosition:
-        return world().transformPoint(it->pivot);
+        return applyPoint(world(), it->pivot);
     case ItemParam::Right:
         return world().column(0);
     case ItemParam::Up:

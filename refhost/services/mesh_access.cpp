@@ -97,7 +97,7 @@ void pntOtherPos(LWMeshInfoID mesh, LWPntID id, LWFVector pos) {
         pos[0] = pos[1] = pos[2] = 0.0f;
         return;
     }
-    Vec3 w = m->world.transformPoint({p->x, p->y, p->z});
+    Vec3 w = applyPoint(m->world, {p->x, p->y, p->z});
     pos[0] = static_cast<float>(w.x);
     pos[1] = static_cast<float>(w.y);
     pos[2] = static_cast<float>(w.z);

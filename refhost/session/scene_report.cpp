@@ -64,7 +64,7 @@ MotionSummary motionOf(const Scene& scene, const Item& item, SampleTimes& sample
         sample.time = scene.timeOfFrame(sample.frame);
         // The world position of the pivot, as LWIP_W_POSITION answers it.
         if (const auto world = samples.worlds[i].of(item.id))
-            sample.position = world->transformPoint(item.pivot);
+            sample.position = applyPoint(*world, item.pivot);
     }
     return motion;
 }

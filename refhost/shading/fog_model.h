@@ -4,6 +4,7 @@
 
 #include "refhost/motion/vec3.h"
 #include "refhost/scene/scene_settings.h"
+#include "shading_model/fog_ramp.h"
 
 namespace refhost::shading {
 
@@ -14,11 +15,9 @@ public:
     // backdrop's colour.
     FogModel(const Fog& fog, const Backdrop& backdrop);
 
-    bool active() const { return type_ != 0; }
-    // The fog amount at `distance` metres along the whole ray path: 0 without fog or at 1e14 and
-    // beyond; t = clamp((d - min) / max(max - min, 1e-10), 0, 1), shaped by the type (linear t,
-    // nonlinear 1: 1 - (1 - t)^2, nonlinear 2: sin(acos(1 - t))), then min + (max - min) * t.
-    double amount(double distance) const;
+    bool active() const { return ramp_.type != 0; }
+    // The fog amount at `distance` metres along the whole ray path (shading_model/fog_ramp.h).
+    double amount(double distance) const { return ramp_.amount(distance); }
     // c + (fog colour - c) * amount; the fog colour is the backdrop along `direction` for
     // backdrop fog.
     Vec3 blend(Vec3 c, double distance, Vec3 direction) const;
@@ -26,7 +25,7 @@ public:
     Vec3 fade(Vec3 c, double distance) const;
 
 private:
-    int type_ = 0; // the host's fog types; realistic fog is shaded as linear
+    varnix::FogRamp ramp_;
     Fog fog_;
     Backdrop backdrop_;
 };

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "refhost/shading/sample_hashes.h"
 #include "refhost/shading/shading_math.h"
+#include "shading_model/light_model.h"
+#include "shading_model/sample_patterns.h"
 
 namespace refhost::shading {
 
@@ -25,11 +26,10 @@ double pointLikeWeight(const LightState& light, Vec3 p, double& distance) {
     distance = light.type == LightType::Distant ? kFar : length(light.position - p);
     double w = falloffFactor(light, distance);
     if (light.type == LightType::Spot) {
-        const double c = std::clamp(dot(normalize(light.forward), normalize(p - light.position)),
-                                    -1.0, 1.0);
-        const double a = std::acos(c);
-        if (light.coneAngle - a < kTiny) return 0.0;
-        if (light.edgeAngle > kTiny) w *= std::min(1.0, (light.coneAngle - a) / light.edgeAngle);
+        const double cone = varnix::spotConeWeight(light.forward, light.position, p,
+                                                   light.coneAngle, light.edgeAngle);
+        if (cone == 0.0) return 0.0;
+        w *= cone;
     }
     return w;
 }
@@ -72,29 +72,18 @@ LightColour sampled(const SurfaceSample& s, Vec3 view, const LightState& light,
     const Vec3 lc = light.colour;
     const Vec3 ls = light.shadowColour * light.intensity;
     if (negligible(lc) && negligible(ls)) return {};
-    const bool area = light.type == LightType::Area;
-    const int wanted = area ? light.quality * light.quality : 2 * light.quality;
-    const int n = std::max(1, std::min(budget, wanted));
-    const double r = frac(light.hash + positionHash(s.position));
+    const varnix::LightExtent extent{light.type == LightType::Area, light.position, light.right,
+                                     light.up, light.forward};
+    const int n = varnix::lightSampleCount(extent, light.quality, budget);
+    const double r = varnix::fraction(light.hash + positionHash(s.position));
     const Vec3 axis = normalize(light.forward);
     const bool shadows = receiver.receivesShadows && tracesShadows(light, host);
     LightColour sum;
     for (int i = 0; i < n; ++i) {
-        Vec3 at;
-        if (area) {
-            const SamplePoint sp = rotatedSamplePoint(static_cast<std::uint32_t>(i),
-                                                      static_cast<std::uint32_t>(n), r);
-            at = light.position + light.right * (sp.v - 0.5) + light.up * (sp.u - 0.5);
-        } else {
-            const double t = ((r - 0.5) * 0.9 + i + 0.5) / n;
-            at = light.position + light.forward * (t - 0.5);
-        }
+        const Vec3 at = lightSamplePoint(extent, i, n, r);
         const double d = length(at - s.position);
         const Vec3 dir = d > 0.0 ? (at - s.position) * (1.0 / d) : Vec3{0.0, 1.0, 0.0};
-        const double cosine = dot(dir, axis);
-        const double weight = area ? 2.0 * falloffFactor(light, d) * std::fabs(cosine)
-                                   : 2.0 * falloffFactor(light, d) *
-                                         std::sqrt(std::max(0.0, 1.0 - cosine * cosine));
+        const double weight = lightSampleWeight(extent, axis, dir, falloffFactor(light, d));
         if (!(std::fabs(weight) >= kTiny)) continue;
         const Reflectance rf = reflectance(s, dir, view, light.flags);
         const Vec3 di = rf.diffuse * weight, si = rf.specular * weight;

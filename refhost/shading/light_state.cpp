@@ -5,7 +5,8 @@
 #include "framework/host/lwlight.h"
 #include "refhost/scene/scene.h"
 #include "refhost/scene/scene_transform.h"
-#include "refhost/shading/sample_hashes.h"
+#include "shading_model/light_model.h"
+#include "shading_model/sample_patterns.h"
 
 namespace refhost::shading {
 
@@ -33,25 +34,21 @@ std::vector<LightState> lightsAt(const Scene& scene, double time) {
         l.right = world.column(0);
         l.up = world.column(1);
         l.forward = world.column(2);
-        l.hash = lightItemHash(item->id);
+        l.hash = varnix::lightItemHash(item->id);
         lights.push_back(l);
     }
     return lights;
 }
 
+static_assert(static_cast<int>(LightFalloff::Off) == static_cast<int>(varnix::Falloff::Off) &&
+              static_cast<int>(LightFalloff::Linear) == static_cast<int>(varnix::Falloff::Linear) &&
+              static_cast<int>(LightFalloff::InverseDistance) ==
+                  static_cast<int>(varnix::Falloff::InverseDistance) &&
+              static_cast<int>(LightFalloff::InverseDistanceSquared) ==
+                  static_cast<int>(varnix::Falloff::InverseDistanceSquared));
+
 double falloffFactor(const LightState& light, double d) {
-    const double r = light.range;
-    switch (light.falloff) {
-    case LightFalloff::Off:
-        return 1.0;
-    case LightFalloff::Linear:
-        return std::max(0.0, 1.0 - d / r);
-    case LightFalloff::InverseDistance:
-        return r / d;
-    case LightFalloff::InverseDistanceSquared:
-        return (r / d) * (r / d);
-    }
-    return 1.0;
+    return varnix::falloffFactor(static_cast<varnix::Falloff>(light.falloff), light.range, d);
 }
 
 } // namespace refhost::shading

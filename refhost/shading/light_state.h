@@ -36,8 +36,7 @@ struct LightState {
 // Every light of `scene` at `time`, in load order.
 std::vector<LightState> lightsAt(const Scene& scene, double time);
 
-// Distance falloff factor at `distance` metres: none 1, linear max(0, 1 - d/r), inverse distance
-// r/d, inverse distance squared (r/d)^2.
+// The light's distance falloff factor at `distance` metres (shading_model/light_model.h).
 double falloffFactor(const LightState& light, double distance);
 
 } // namespace refhost::shading

@@ -6,9 +6,10 @@
 
 #include "framework/host/lwraytrace.h"
 #include "refhost/scene/backdrop_color.h"
-#include "refhost/shading/sample_hashes.h"
 #include "refhost/shading/shading_math.h"
 #include "refhost/textures/texture_image.h"
+#include "shading_model/ray_spread.h"
+#include "shading_model/sample_patterns.h"
 
 namespace refhost::shading {
 
@@ -50,37 +51,23 @@ Vec3 alongDirection(const SurfaceSample& s, const ShadeInputs& in, const Shading
     return colour;
 }
 
-// traceDirection: one ray, or for blurring b > 0 n = min(budget, 1 + trunc(15 sqrt b)) rays over
-// a cone around the direction (cos theta = u^(1 / (36 / b^2 + 1))), averaged.
+// One ray, or for a blurring that spreads rays (ray_spread.h) the rays of its cone, averaged.
 Vec3 traceDirection(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
                     const Direction& d, double& coverage) {
     coverage = 0.0;
-    if (!(d.blurring > 0.0)) return alongDirection(s, in, host, d.direction, d, d.budget, coverage);
-    const int n = std::max(
-        1, std::min(d.budget, 1 + static_cast<int>(std::min(15.0 * std::sqrt(d.blurring), 1e6))));
-    const int each = std::max(1, d.budget / n);
-    const double e = 36.0 / (d.blurring * d.blurring);
-    const double power = 1.0 / (e + 1.0);
-    const Vec3 c = cross(d.direction, {0.0, 1.0, 0.0});
-    const Vec3 t1 = normalize(Vec3{1.0, 0.0, 0.0} + (c - Vec3{1.0, 0.0, 0.0}) * length(c));
-    const Vec3 t2 = cross(t1, d.direction);
-    const double r = positionHash(s.position);
+    if (!varnix::blurs(d.blurring))
+        return alongDirection(s, in, host, d.direction, d, d.budget, coverage);
+    const varnix::BlurCone cone =
+        varnix::blurCone(d.direction, d.blurring, d.budget, positionHash(s.position));
     Vec3 sum;
     double coverageSum = 0.0;
-    for (int j = 0; j < n; ++j) {
-        const SamplePoint sp = rotatedSamplePoint(static_cast<std::uint32_t>(j),
-                                                  static_cast<std::uint32_t>(n), r);
-        const double cosT = std::pow(std::max(sp.u, 1e-7), power);
-        const double sinT = std::sqrt(std::max(0.0, 1.0 - cosT * cosT));
-        const double phi = 2.0 * std::numbers::pi * sp.v;
-        const Vec3 dir = d.direction * cosT + t1 * (std::cos(phi) * sinT) +
-                         t2 * (std::sin(phi) * sinT);
+    for (int j = 0; j < cone.rays; ++j) {
         double cov = 0.0;
-        sum = sum + alongDirection(s, in, host, dir, d, each, cov);
+        sum = sum + alongDirection(s, in, host, coneDirection(cone, j), d, cone.raysEach, cov);
         coverageSum += cov;
     }
-    coverage = coverageSum / n;
-    return sum * (1.0 / n);
+    coverage = coverageSum / cone.rays;
+    return sum * (1.0 / cone.rays);
 }
 
 } // namespace
@@ -119,23 +106,12 @@ Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const 
     const double total = wA + t + r;
     coverage = 0.0;
 
+    if (!std::isfinite(total)) return {};
+
     // Share the budget among the effects by hashed draws.
-    int cA = 0, cT = 0, cR = 0;
-    const int nonZero = (wA != 0.0) + (t != 0.0) + (r != 0.0);
-    int m = 0;
-    if (nonZero <= in.budget) {
-        cA = wA != 0.0;
-        cT = t != 0.0;
-        cR = r != 0.0;
-        m = nonZero;
-    }
-    const double r0 = positionHash(s.position);
-    for (int i = m; i < in.budget && total > 0.0; ++i) {
-        const double u = budgetDraw(i, r0) * total * 0.999999999;
-        if (u < wA) ++cA;
-        else if (u < wA + t) ++cT;
-        else ++cR;
-    }
+    const varnix::BudgetSplit split =
+        varnix::splitBudget(wA, t, r, in.budget, positionHash(s.position));
+    const int cA = split.additive, cT = split.transparent, cR = split.reflective;
     const double shares = (cA > 0 ? wA : 0.0) + (cT > 0 ? t : 0.0) + (cR > 0 ? r : 0.0);
     if (shares == 0.0) return {};
     const double k = total / shares;

@@ -1,4 +1,4 @@
-// Vector and colour helpers of the host's shading, over the scene's Vec3. Colours are Vec3 too
+// Colour helpers of the host's shading, over the scene's Vec3. Colours are Vec3 too
 // (red, green, blue in x, y, z; linear, 0..1 nominal).
 #pragma once
 
@@ -8,25 +8,12 @@
 
 namespace refhost::shading {
 
-inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double length(Vec3 a) { return std::sqrt(dot(a, a)); }
-// The unit vector along `a`; the zero vector (and one of non-finite length) gives (0, 1, 0), as
-// everywhere in the renderer's formulas.
-inline Vec3 normalize(Vec3 a) {
-    double l = length(a);
-    if (!(l > 0.0) || !std::isfinite(l)) return {0.0, 1.0, 0.0};
-    return a * (1.0 / l);
-}
+// dot, cross, length and normalize are the neutral maths' (vecmath/vec3.h).
 // Component-wise product.
 inline Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline Vec3 splat(double v) { return {v, v, v}; }
 // 0.299 R + 0.587 G + 0.114 B.
 inline double luminance(Vec3 c) { return 0.299 * c.x + 0.587 * c.y + 0.114 * c.z; }
-// x - floor(x).
-inline double frac(double x) { return x - std::floor(x); }
 // Negative and non-finite components become 0.
 inline Vec3 clampColor(Vec3 c) {
     auto f = [](double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; };

@@ -36,7 +36,7 @@ std::shared_ptr<const MeshLayer> freezeSubdivisionPatches(std::shared_ptr<const 
 Vec3 pointWorldPosition(const Scene& scene, ItemId item, const MeshPoint& rest, double time) {
     Vec3 p{rest.x, rest.y, rest.z};
     std::optional<Matrix34> m = worldMatrix(scene, item, time);
-    return m ? m->transformPoint(p) : p;
+    return m ? applyPoint(*m, p) : p;
 }
 
 std::vector<Vec3> worldPoints(const Scene& scene, ItemId item, const MeshLayer& mesh, double time) {
@@ -45,7 +45,7 @@ std::vector<Vec3> worldPoints(const Scene& scene, ItemId item, const MeshLayer& 
     out.reserve(mesh.points.size());
     for (const MeshPoint& r : mesh.points) {
         Vec3 p{r.x, r.y, r.z};
-        out.push_back(m ? m->transformPoint(p) : p);
+        out.push_back(m ? applyPoint(*m, p) : p);
     }
     return out;
 }

@@ -20,10 +20,10 @@ Matrix34 orthographicAxes(ViewKind view) {
     const auto set = [&m](Vec3 right, Vec3 up, Vec3 depth) {
         const Vec3 rows[3] = {right, up, depth};
         for (int r = 0; r < 3; ++r) {
-            m.m[r][0] = rows[r].x;
-            m.m[r][1] = rows[r].y;
-            m.m[r][2] = rows[r].z;
-            m.m[r][3] = 0.0;
+            m.m[4 * r] = rows[r].x;
+            m.m[4 * r + 1] = rows[r].y;
+            m.m[4 * r + 2] = rows[r].z;
+            m.m[4 * r + 3] = 0.0;
         }
     };
     switch (view) {
@@ -64,26 +64,9 @@ void Bounds3::add(Vec3 p) {
 }
 
 std::optional<Matrix34> affineInverse(const Matrix34& a) {
-    const auto& m = a.m;
-    const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-    const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-    const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-    const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+    const double det = determinantLinear(a);
     if (!std::isfinite(det) || det == 0.0) return std::nullopt;
-    const double s = 1.0 / det;
-    Matrix34 r;
-    r.m[0][0] = c00 * s;
-    r.m[1][0] = c01 * s;
-    r.m[2][0] = c02 * s;
-    r.m[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * s;
-    r.m[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * s;
-    r.m[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * s;
-    r.m[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * s;
-    r.m[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * s;
-    r.m[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * s;
-    for (int row = 0; row < 3; ++row)
-        r.m[row][3] = -(r.m[row][0] * m[0][3] + r.m[row][1] * m[1][3] + r.m[row][2] * m[2][3]);
-    return r;
+    return inverse(a);
 }
 
 ViewProjection ViewProjection::camera(const Matrix34& cameraWorld, double zoomFactor,
@@ -164,9 +147,8 @@ double ViewProjection::pixelsPerUnit(Vec3 world) const {
     if (!perspective_) return scale_;
     const Vec3 v = toView(world);
     // Only the rotation of the view matters for the length; its scale is the camera's.
-    const double unit =
-        std::sqrt(toView_.m[0][0] * toView_.m[0][0] + toView_.m[0][1] * toView_.m[0][1] +
-                  toView_.m[0][2] * toView_.m[0][2]);
+    const double unit = std::sqrt(toView_.m[0] * toView_.m[0] + toView_.m[1] * toView_.m[1] +
+                                  toView_.m[2] * toView_.m[2]);
     return v.z >= nearPlane ? scale_ * unit / v.z : 0.0;
 }
 

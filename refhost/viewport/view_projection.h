@@ -63,7 +63,7 @@ public:
 
 private:
     ViewProjection() = default;
-    Vec3 toView(Vec3 world) const { return toView_.transformPoint(world); }
+    Vec3 toView(Vec3 world) const { return applyPoint(toView_, world); }
     std::array<double, 2> toPixel(Vec3 view) const;
 
     bool perspective_ = false;

@@ -32,7 +32,7 @@ void drawHostObjects(const Scene& scene, double time, WorldCanvas& canvas) {
         std::vector<Vec3> points;
         points.reserve(layer->points.size());
         for (const MeshPoint& p : layer->points)
-            points.push_back(world->transformPoint({p.x, p.y, p.z}));
+            points.push_back(applyPoint(*world, {p.x, p.y, p.z}));
         std::set<std::pair<std::uint32_t, std::uint32_t>> edges;
         for (const MeshPolygon& polygon : layer->polygons) {
             const std::vector<std::uint32_t>& v = polygon.vertices;
@@ -55,7 +55,7 @@ CustomObjectPainter::CustomObjectPainter(const Scene& scene, ItemId drawnItem, d
       objectMatrix_(worldMatrix(scene, drawnItem, time)) {}
 
 Vec3 CustomObjectPainter::place(const DrawPoint& p, int csys) const {
-    return csys == LWCSYS_OBJECT && objectMatrix_ ? objectMatrix_->transformPoint(vec(p)) : vec(p);
+    return csys == LWCSYS_OBJECT && objectMatrix_ ? applyPoint(*objectMatrix_, vec(p)) : vec(p);
 }
 
 void CustomObjectPainter::outline(const DrawCall& call, bool closed) {

@@ -1,8 +1,8 @@
 // The "Apply Transform" pass of buildNodes: how a representative object's own scene transform
 // combines with the instance transform.
-#include "distribution/matrix34.h"
 #include "tests/distribution/nodes_at_host_time.h"
 #include "tests/support/host_scene.h"
+#include "vecmath/matrix34.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Representative choice by density and density maps, and the scale map, on meshes served by the
 // reference host.
-#include "distribution/matrix34.h"
 #include "framework/host/lwmeshes.h"
 #include "tests/distribution/nodes_at_host_time.h"
 #include "tests/support/host_scene.h"
+#include "vecmath/matrix34.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The null, point and polygon emitters on scenes with known geometry, served by the reference
 // host: where instances stand, how they are oriented, which elements emit, and bad input.
 #include "distribution/build_nodes.h"
-#include "distribution/matrix34.h"
 #include "distribution/random.h"
 #include "framework/host_services.h"
 #include "tests/distribution/nodes_at_host_time.h"
 #include "tests/support/host_scene.h"
+#include "vecmath/matrix34.h"
 
 #include <gtest/gtest.h>
 

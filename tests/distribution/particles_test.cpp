@@ -1,9 +1,9 @@
 // The point emitter's particle mode over the reference host's built-in particle emitters.
-#include "distribution/matrix34.h"
 #include "distribution/random.h"
 #include "framework/host_services.h"
 #include "tests/distribution/nodes_at_host_time.h"
 #include "tests/support/host_scene.h"
+#include "vecmath/matrix34.h"
 
 #include <gtest/gtest.h>
 

@@ -74,7 +74,9 @@ const Case kCases[] = {
     {"motion_blur.lws", true, 0},   // a moving, turning instance; realistic fog
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.scene; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.scene;
+}
 void PrintTo(Path path, std::ostream* out) {
     *out << (path == Path::Volumetric ? "volumetric" : "pixel filter");
 }
@@ -149,13 +151,15 @@ std::map<std::string, std::string> readDigests() {
     std::map<std::string, std::string> digests;
     std::ifstream in(kDigestFile);
     std::string name, digest;
-    while (in >> name >> digest) digests[name] = digest;
+    while (in >> name >> digest)
+        digests[name] = digest;
     return digests;
 }
 
 void writeDigests(const std::map<std::string, std::string>& digests) {
     std::ofstream out(kDigestFile);
-    for (const auto& [name, digest] : digests) out << name << ' ' << digest << '\n';
+    for (const auto& [name, digest] : digests)
+        out << name << ' ' << digest << '\n';
     ASSERT_TRUE(out.good()) << "cannot write " << kDigestFile;
 }
 
@@ -193,16 +197,15 @@ TEST_P(ReferenceImage, MatchesTheCheckedInRender) {
     if (!expected || expected->width != fresh.width || expected->height != fresh.height) {
         writePng(inspect.string() + ".png", fresh);
         FAIL() << what << ": no " << fresh.width << " x " << fresh.height << " picture "
-               << reference << "; the fresh render is " << inspect.string() << ".png"
-               << regenerate;
+               << reference << "; the fresh render is " << inspect.string() << ".png" << regenerate;
     }
 
     int differing = 0, worst = 0;
     for (std::size_t p = 0; p < fresh.rgba.size(); p += 4) {
         int pixelWorst = 0;
         for (std::size_t ch = 0; ch < 4; ++ch)
-            pixelWorst = std::max(pixelWorst, std::abs(int(fresh.rgba[p + ch]) -
-                                                       int(expected->rgba[p + ch])));
+            pixelWorst = std::max(pixelWorst,
+                                  std::abs(int(fresh.rgba[p + ch]) - int(expected->rgba[p + ch])));
         differing += pixelWorst > 0;
         worst = std::max(worst, pixelWorst);
     }
@@ -216,8 +219,8 @@ TEST_P(ReferenceImage, MatchesTheCheckedInRender) {
                             << regenerate;
     EXPECT_EQ(digests[name], digest)
         << what << ": the float image (colour, alpha, depth) differs from the reference render"
-        << (differing == 0 ? " by less than one 8-bit step everywhere" : "") << " ("
-        << kDigestFile << "); the fresh render is " << inspect.string() << ".exr" << regenerate;
+        << (differing == 0 ? " by less than one 8-bit step everywhere" : "") << " (" << kDigestFile
+        << "); the fresh render is " << inspect.string() << ".exr" << regenerate;
 }
 
 INSTANTIATE_TEST_SUITE_P(ReferenceImages, ReferenceImage,

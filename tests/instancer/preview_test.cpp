@@ -2,10 +2,10 @@
 // scenes served in-process by the reference host.
 #include "instancer/preview_drawing.h"
 
-#include "distribution/matrix34.h"
 #include "instancer/ostrel_instance_object.h"
 #include "refhost/viewport/draw_recorder.h"
 #include "tests/support/host_scene.h"
+#include "vecmath/matrix34.h"
 
 #include <gtest/gtest.h>
 

@@ -38,14 +38,8 @@ TEST(CameraModel, PixelRayIsThePixelFilterFormula) {
     EXPECT_NEAR(r7.direction.x, r.direction.x, 1e-15);
 }
 
-TEST(CameraModel, LensTableAndFocusedDepthOfField) {
-    // Entry 1 of the 9-pass table: radius 0.5 at 300 degrees, times 0.96.
-    const LensOffset l = lensOffset(9, 1);
-    EXPECT_NEAR(l.x, 0.48 * 0.5, 1e-12);
-    EXPECT_NEAR(l.y, -0.48 * std::sqrt(0.75), 1e-12);
-    EXPECT_EQ(lensOffset(5, 3).x, 0.0); // no table for 5 passes
-    EXPECT_EQ(lensOffset(9, 40).x, 0.0); // clamped to the (empty) last entry
-
+TEST(CameraModel, FocusedDepthOfField) {
+    const LensOffset l = varnix::lensOffset(9, 1);
     const Scene s = cameraScene(2.0, 3.0, true);
     const CameraModel c(s, s.currentCamera, 0.0);
     const CameraRay pin = c.ray(1.0, 0.0);

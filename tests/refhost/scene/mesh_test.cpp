@@ -13,10 +13,6 @@ Vec3 at(const MeshLayer& l, std::uint32_t i) {
     return {l.points[i].x, l.points[i].y, l.points[i].z};
 }
 
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The host's face normal direction: (P[last] - P[1]) x (P[0] - P[1]).
 Vec3 faceNormal(const MeshLayer& l, const MeshPolygon& p) {
     Vec3 p0 = at(l, p.vertices[0]), p1 = at(l, p.vertices[1]), pl = at(l, p.vertices.back());

@@ -7,7 +7,6 @@
 
 #include "refhost/scene/scene_builder.h"
 #include "refhost/shading/light_contribution.h"
-#include "refhost/shading/sample_hashes.h"
 
 namespace refhost::shading {
 namespace {
@@ -123,19 +122,6 @@ TEST(Lighting, ShadowedPointTakesTheShadowColour) {
         lightContribution(greyPlane(), {0.0, 1.0, 0.0}, host.lights()[0], {}, 64, host);
     EXPECT_NEAR(got.diffuse.x, 0.25, 1e-12); // 0.5 * shadow colour 0.5 * intensity 1
     EXPECT_EQ(got.diffuse.y, 0.0);
-}
-
-TEST(SampleHashes, PinnedValues) {
-    EXPECT_EQ(positionHash({0.0, 0.0, 0.0}), 0.0);
-    // 1.0f is 00 00 80 3F: b2 = 0x80, b3 = 0x3F -> (0x80*13 mod 256) xor (0x3F*31 mod 256)
-    // = 0x80 xor 0xA1 = 0x21 = 33.
-    EXPECT_EQ(positionHash({1.0, 0.0, 0.0}), 33.0 / 256.0);
-    const SamplePoint p = rotatedSamplePoint(0, 1, 0.0);
-    EXPECT_EQ(p.u, 0.5);
-    EXPECT_EQ(p.v, 0.0);
-    const SamplePoint q = rotatedSamplePoint(1, 2, 0.0); // rev(1) = 2^31
-    EXPECT_EQ(q.u, 0.75);
-    EXPECT_EQ(q.v, 0.5);
 }
 
 } // namespace

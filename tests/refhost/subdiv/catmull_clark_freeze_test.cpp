@@ -24,14 +24,6 @@ Vec3 at(const MeshLayer& l, std::uint32_t i) {
     return {l.points[i].x, l.points[i].y, l.points[i].z};
 }
 
-double dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 void expectNear(Vec3 a, Vec3 b, double tolerance = 1e-5) {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);

@@ -179,7 +179,7 @@ TEST(ExamplePreviewPlaces, PointInstancesSitOnTheGridPoints) {
         c.frameWidth * c.pixelAspect / c.frameHeight, image.width, image.height);
     std::vector<Circle> gridPoints;
     for (const MeshPoint& p : layer.points)
-        if (const auto xy = projection.project(world.transformPoint({p.x, p.y, p.z})))
+        if (const auto xy = projection.project(applyPoint(world, {p.x, p.y, p.z})))
             gridPoints.push_back({(*xy)[0], (*xy)[1]});
     for (const ImagePoint& p : image.points)
         EXPECT_TRUE(hasCircleAt(gridPoints, p.x, p.y)) << p.x << ", " << p.y;

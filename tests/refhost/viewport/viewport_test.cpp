@@ -27,7 +27,7 @@ struct ProjectionCase {
 };
 
 Matrix34 cameraAt(Vec3 position, double heading) {
-    return Matrix34::translation(position) * Matrix34::rotationHpb(heading, 0, 0);
+    return translation(position) * varnix::rotationHpb(heading, 0, 0);
 }
 
 TEST(ViewProjection, ProjectsKnownPointsToTheExpectedPixels) {
@@ -79,7 +79,7 @@ TEST(ViewProjection, CutsWhatLiesBehindTheCamera) {
     ASSERT_TRUE(cut);
     EXPECT_NEAR((*cut)[2], 50 + 0.2 * 100, 1e-9);
     EXPECT_GT((*cut)[0], 1e3); // the cut end is near the eye, far off to the side
-    EXPECT_THROW(ViewProjection::camera(Matrix34::scaling({0, 1, 1}), 2.0, 1.0, 10, 10),
+    EXPECT_THROW(ViewProjection::camera(varnix::scaling({0, 1, 1}), 2.0, 1.0, 10, 10),
                  std::invalid_argument);
     EXPECT_THROW(ViewProjection::camera(Matrix34{}, 0.0, 1.0, 10, 10), std::invalid_argument);
 }

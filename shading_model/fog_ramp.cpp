@@ -1,11 +1,11 @@
-#include "render/fog.h"
+#include "shading_model/fog_ramp.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace varnix {
 
-double Fog::amount(double distance) const {
+double FogRamp::amount(double distance) const {
     if (type == 0 || !(distance < 1e14)) return 0.0;
     double t = std::clamp((distance - minDistance) / std::max(maxDistance - minDistance, 1e-10),
                           0.0, 1.0);

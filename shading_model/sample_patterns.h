@@ -3,6 +3,8 @@
 // pure function of its inputs, so an image is the same on every thread, run and machine.
 #pragma once
 
+#include "vecmath/vec3.h"
+
 #include <cstdint>
 
 namespace varnix {
@@ -15,7 +17,7 @@ double lightItemHash(std::uint32_t lightItemNumber);
 
 // The hash of a world position: the three coordinates as single-precision floats, their twelve
 // little-endian bytes combined by weighted exclusive or, divided by 256. In [0, 1), 256 values.
-double positionHash(double x, double y, double z);
+double positionHash(Vec3 position);
 
 // The rotated sample point i of n for a rotation r in [0, 1): a stratified point of the unit
 // square (u along the strata, v the radical inverse of i) shifted by the two halves of r's bits.

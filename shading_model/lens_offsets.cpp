@@ -1,4 +1,4 @@
-#include "render/lens_offsets.h"
+#include "shading_model/lens_offsets.h"
 
 #include <algorithm>
 #include <array>

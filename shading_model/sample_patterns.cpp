@@ -1,6 +1,6 @@
-#include "render/sample_patterns.h"
+#include "shading_model/sample_patterns.h"
 
-#include "distribution/random.h"
+#include "vecmath/golden_draws.h"
 
 #include <bit>
 #include <cmath>
@@ -14,12 +14,12 @@ double fraction(double x) {
 
 double lightItemHash(std::uint32_t lightItemNumber) {
     // The same hash as an instance's element draw.
-    return elementHash(lightItemNumber);
+    return goldenHash(lightItemNumber);
 }
 
-double positionHash(double x, double y, double z) {
-    const float coordinates[3] = {static_cast<float>(x), static_cast<float>(y),
-                                  static_cast<float>(z)};
+double positionHash(Vec3 position) {
+    const float coordinates[3] = {static_cast<float>(position.x), static_cast<float>(position.y),
+                                  static_cast<float>(position.z)};
     std::uint8_t b[12];
     for (int axis = 0; axis < 3; ++axis) {
         const auto bits = std::bit_cast<std::uint32_t>(coordinates[axis]);

@@ -1,73 +1,20 @@
-// The distribution's pure maths: 3-vectors in double and single precision and 3x4 double
-// matrices. No host header.
+// 3x4 double matrices: transforms of items and instances, rotations and aiming frames, and the
+// one inverse rule. Pure maths, standard library only.
 //
 // Matrices are row-major with the column-vector convention p' = M·(p, 1): element m[r * 4 + c] is
 // row r, column c; columns 0 to 2 are the X, Y and Z axes (scale included), column 3 the
 // position. A * B applies B first. Angles are radians; (heading, pitch, bank) is Ry·Rx·Rz.
 #pragma once
 
-#include "distribution/sin_cos.h"
+#include "vecmath/sin_cos.h"
+#include "vecmath/vec3.h"
 
 #include <cmath>
 
 namespace varnix {
 
-struct Vec3 {
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-struct Vec3f {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
-inline Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3 operator*(Vec3 a, double s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline double dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vec3 cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double length(Vec3 a) {
-    return std::sqrt(dot(a, a));
-}
-
-inline Vec3f operator+(Vec3f a, Vec3f b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3f operator-(Vec3f a, Vec3f b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3f operator*(Vec3f a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline Vec3f cross(Vec3f a, Vec3f b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline Vec3 widen(Vec3f a) {
-    return {a.x, a.y, a.z};
-}
-
-// The world up direction: what a zero vector normalizes to.
-inline constexpr Vec3 upVector{0.0, 1.0, 0.0};
-inline constexpr Vec3f upVectorF{0.0f, 1.0f, 0.0f};
-
-// v / |v|; the zero vector, a vector whose squared length underflows to 0, and a vector with a
-// NaN or infinite component give (0, 1, 0). A vector whose squared length overflows is scaled
-// down first, so that it still gives its unit direction.
-Vec3 normalize(Vec3 v);
-// The same in single precision throughout.
-Vec3f normalize(Vec3f v);
-
 struct Matrix34 {
-    double m[12];
+    double m[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}; // the identity unless set
 
     static Matrix34 identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}}; }
     // [x | y | z | t].
@@ -97,6 +44,9 @@ inline Vec3 applyPoint(const Matrix34& a, Vec3 p) {
 // The factor the inverse rule multiplies the adjugate by when the determinant is exactly 0: it
 // stands for "unbounded" and keeps a singular (e.g. zero-scale) instance's inverse finite.
 inline constexpr double singularInverseFactor = 1e14;
+
+// det(A) of the 3x3 part, expanded along the first row as the inverse rule expands it.
+double determinantLinear(const Matrix34& a);
 
 // Inverse of [A | t]: [adj(A)·s | −(adj(A)·t)·s] with s = 1/det(A), or s = 1e14 when det(A) is
 // exactly 0.

@@ -1,6 +1,6 @@
 // The distribution's pure maths: matrix conventions, the inverse rule, normalize's fallback and
 // the smallest rotation between two directions.
-#include "distribution/matrix34.h"
+#include "vecmath/matrix34.h"
 
 #include <gtest/gtest.h>
 

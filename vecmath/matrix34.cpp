@@ -1,33 +1,8 @@
-#include "distribution/matrix34.h"
+#include "vecmath/matrix34.h"
 
 #include <algorithm>
 
 namespace varnix {
-
-namespace {
-
-template <class V, class T> V normalizeAny(V v, V up) {
-    T len2 = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (!(len2 > T(0))) return up; // zero or NaN
-    if (std::isinf(len2)) {
-        // Huge but finite components: bring them near 1 first (an infinite one stays lost).
-        const T largest = std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
-        if (std::isinf(largest)) return up;
-        v = V{v.x / largest, v.y / largest, v.z / largest};
-        len2 = v.x * v.x + v.y * v.y + v.z * v.z;
-    }
-    const T len = std::sqrt(len2);
-    return V{v.x / len, v.y / len, v.z / len};
-}
-
-} // namespace
-
-Vec3 normalize(Vec3 v) {
-    return normalizeAny<Vec3, double>(v, upVector);
-}
-Vec3f normalize(Vec3f v) {
-    return normalizeAny<Vec3f, float>(v, upVectorF);
-}
 
 Matrix34 operator*(const Matrix34& a, const Matrix34& b) {
     Matrix34 r;
@@ -38,6 +13,12 @@ Matrix34 operator*(const Matrix34& a, const Matrix34& b) {
         r.m[row * 4 + 3] += ar[3];
     }
     return r;
+}
+
+double determinantLinear(const Matrix34& a) {
+    const double* m = a.m;
+    return m[0] * (m[5] * m[10] - m[6] * m[9]) + m[1] * (m[6] * m[8] - m[4] * m[10]) +
+           m[2] * (m[4] * m[9] - m[5] * m[8]);
 }
 
 Matrix34 inverseLinear(const Matrix34& a) {
