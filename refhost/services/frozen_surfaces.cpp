@@ -51,7 +51,8 @@ public:
             const int slot = entries_[at];
             if (slot < 0) return -1;
             const char* candidate = kSlotNames[static_cast<std::size_t>(slot)];
-            if (std::memcmp(candidate, name, length + 1) == 0) return slot;
+            // strcmp stops at the shorter name's end; a fixed-length compare would read past it.
+            if (std::strcmp(candidate, name) == 0) return slot;
         }
     }
 
