@@ -2,7 +2,9 @@
 
 #include "render/render_state.h"
 #include "render/surface_evaluation.h"
+#include "shading_model/reflectance.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnix {
@@ -71,8 +73,29 @@ void sampleHit(RayHit& hit, const ShadingHostFunctions& host, SurfaceSample& sam
 }
 
 Colour transmissionOf(const SurfaceSample& sample) {
-    const Colour white = Colour::grey(1.0);
-    return (white + (sample.colour - white) * sample.colorFilter) * sample.transparency;
+    return tintedWhite(sample.colour, sample.colorFilter) * sample.transparency;
+}
+
+bool shadowThroughInstances(const InstanceSets& sets, RayQuery& ray,
+                            const ShadingHostFunctions& host, Colour& through, double& nearest) {
+    ray.shadowRay = true;
+    nearest = ray.farDistance;
+    if (sets.opaque && sets.opaque->anyHit(ray)) {
+        through = {};
+        return true;
+    }
+    HitList hits;
+    if (sets.refractive) sets.refractive->collectHits(hits, ray);
+    if (sets.seeThrough) sets.seeThrough->collectHits(hits, ray);
+    if (hits.empty()) return false;
+    through = Colour::grey(1.0);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        nearest = std::min(nearest, hits[i].distance);
+        SurfaceSample sample;
+        sampleHit(hits[i], host, sample);
+        through = through * transmissionOf(sample);
+    }
+    return true;
 }
 
 } // namespace varnix

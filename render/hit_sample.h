@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/host/lwshader.h"
+#include "render/instance_sets.h"
 #include "render/surface_sample.h"
 #include "spatial/ray_hit.h"
 #include "spatial/rtree_object_intersect.h"
@@ -34,5 +35,12 @@ void sampleHit(RayHit& hit, const ShadingHostFunctions& host, SurfaceSample& sam
 
 // The light a see-through surface lets pass: transparency * (1 + colorFilter * (colour - 1)).
 Colour transmissionOf(const SurfaceSample& sample);
+
+// What a shadow ray lets through the instances on it: false when it meets none. An opaque
+// instance blocks it (`through` black); else every refractive and see-through instance it
+// crosses filters the light by its transmission, and `nearest` receives the distance of the
+// nearest of them. Marks `ray` as a shadow ray. May throw PluginException (sampleHit).
+bool shadowThroughInstances(const InstanceSets& sets, RayQuery& ray,
+                            const ShadingHostFunctions& host, Colour& through, double& nearest);
 
 } // namespace varnix

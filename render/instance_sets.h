@@ -42,4 +42,13 @@ InstanceSets currentInstanceSets();
 // lies behind them.
 void sortFarthestFirst(HitList& hits);
 
+// Visits what a colour ray composites, back to front: `layer(hit, true)` for the nearest solid
+// hit (when there is one), then `layer(hit, false)` for each see-through hit from the farthest
+// to the nearest. Each layer is shaded over what the previous ones left behind it.
+template <class Layer> void forEachLayerBackToFront(ColourRayHits& hits, Layer layer) {
+    if (hits.nearest) layer(*hits.nearest, true);
+    sortFarthestFirst(hits.seeThrough);
+    for (std::size_t i = 0; i < hits.seeThrough.size(); ++i) layer(hits.seeThrough[i], false);
+}
+
 } // namespace varnix

@@ -47,7 +47,7 @@ LightContribution scaled(const Reflectance& r, Colour by) {
 
 // Distant, point and spot lights.
 LightContribution pointLike(const LightFacts& light, const SurfaceSample& s, Vec3 toViewer,
-                            const TraceContext& context) {
+                            const ModuleTracer& context) {
     const double d = light.type == LWLIGHT_DISTANT ? 1e14 : length(light.position - s.position);
     const double f = falloffFactor(static_cast<Falloff>(light.falloff), light.range, d);
     Colour lit = light.colour * f;
@@ -97,7 +97,7 @@ LightContribution pointLike(const LightFacts& light, const SurfaceSample& s, Vec
 // The light of one sample point of an area or linear light `d` metres away along `toSample`:
 // the shadow colour when host geometry is in between, else what the instances let through.
 Colour sampleLight(const LightFacts& light, const SurfaceSample& s, Vec3 toSample, double d,
-                   const TraceContext& context) {
+                   const ModuleTracer& context) {
     if (LWRayCastFunc* rayCast = context.host().rayCast) {
         const double origin[3] = {s.position.x, s.position.y, s.position.z};
         const double direction[3] = {toSample.x, toSample.y, toSample.z};
@@ -112,7 +112,7 @@ Colour sampleLight(const LightFacts& light, const SurfaceSample& s, Vec3 toSampl
 
 // Area and linear lights, sampled over their extent.
 LightContribution sampled(const LightFacts& light, const SurfaceSample& s, Vec3 toViewer,
-                          int budget, const TraceContext& context) {
+                          int budget, const ModuleTracer& context) {
     const Colour lit = light.colour;
     const Colour shadow = light.shadowColour;
     if (negligible(lit) && negligible(shadow)) return {};
@@ -157,7 +157,7 @@ LightContribution sampled(const LightFacts& light, const SurfaceSample& s, Vec3 
 } // namespace
 
 LightContribution lightContribution(const LightFacts& l, const SurfaceSample& sample,
-                                    Vec3 toViewer, int budget, const TraceContext& context) {
+                                    Vec3 toViewer, int budget, const ModuleTracer& context) {
     if (excluded(sample.object, l.item)) return {};
     if (sample.diffuse == 0.0 && sample.specularity == 0.0 && sample.translucency == 0.0) return {};
     switch (l.type) {

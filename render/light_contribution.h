@@ -9,8 +9,8 @@
 
 #include "framework/host/lwtypes.h"
 #include "render/light_facts.h"
+#include "render/module_tracer.h"
 #include "render/surface_sample.h"
-#include "render/trace_context.h"
 #include "vecmath/colour.h"
 #include "vecmath/matrix34.h"
 
@@ -25,6 +25,6 @@ struct LightContribution {
 // `light` as read for the scene's time (ShadingScene::lights). Throws PluginException from an
 // instance hit's evaluation in a shadow test.
 LightContribution lightContribution(const LightFacts& light, const SurfaceSample& sample,
-                                    Vec3 toViewer, int budget, const TraceContext& context);
+                                    Vec3 toViewer, int budget, const ModuleTracer& context);
 
 } // namespace varnix

@@ -3,7 +3,7 @@
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
-#include "render/volume_evaluation.h"
+#include "render/applied_servers.h"
 
 namespace varnix {
 

@@ -3,7 +3,7 @@
 // every ray, with the same answers.
 #pragma once
 
-#include "render/trace_context.h"
+#include "render/module_tracer.h"
 
 namespace varnix {
 

@@ -3,11 +3,12 @@
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
+#include "render/applied_servers.h"
 #include "render/hit_sample.h"
 #include "render/render_state.h"
 #include "render/shade_hit.h"
-#include "render/volume_evaluation.h"
 #include "shading_model/lens_offsets.h"
+#include "shading_model/ray_footprint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,19 +139,16 @@ void evaluatePixel(const LWPixelAccess& access, const PassFacts& pass, const Pix
     double nearestLayer = farDistance;
     {
         NestingHold hold;
-        auto shadeLayer = [&](RTreeObjectIntersect& hit) {
+        forEachLayerBackToFront(hits, [&](RayHit& layer, bool) {
+            auto& hit = static_cast<RTreeObjectIntersect&>(layer);
             SurfaceSample sample;
             sampleHit(hit, host, sample);
-            const TraceContext context(sets, hit.path, host, 0, scene);
+            const ModuleTracer context(sets, hit.path, host, 0, scene);
             compositing.incomingCoverage = compositing.coverage;
             compositing.behind =
                 shadeHit(sample, toViewer, 1.0, firstHitBudget, context, compositing);
             nearestLayer = sample.distance;
-        };
-        if (hits.nearest) shadeLayer(static_cast<RTreeObjectIntersect&>(*hits.nearest));
-        sortFarthestFirst(hits.seeThrough);
-        for (std::size_t i = 0; i < hits.seeThrough.size(); ++i)
-            shadeLayer(static_cast<RTreeObjectIntersect&>(hits.seeThrough[i]));
+        });
     }
 
     const float out[3] = {static_cast<float>(compositing.behind.r),

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "framework/host/lwtypes.h"
+#include "render/module_tracer.h"
 #include "render/shade_hit.h"
 #include "render/surface_sample.h"
-#include "render/trace_context.h"
 #include "vecmath/colour.h"
 #include "vecmath/matrix34.h"
 
@@ -19,7 +19,7 @@ namespace varnix {
 // the colour filter and the weight k * T like every other transmitted colour, so that a glass
 // seen at a grazing angle is not brighter than the light it passes on.
 Colour secondaryContribution(const SurfaceSample& sample, Vec3 toViewer, double currentIor,
-                             int budget, const TraceContext& context, Compositing& compositing);
+                             int budget, const ModuleTracer& context, Compositing& compositing);
 
 // Where a traced or looked-up direction finds its environment: a spherical image (when the
 // surface uses one) or the backdrop.

@@ -14,7 +14,7 @@ bool excludes(LWItemID object, LWItemID light) {
 }
 
 // Radiosity and caustics: the host's indirect light, reflected diffusely.
-Colour indirectLight(const SurfaceSample& s, const TraceContext& context) {
+Colour indirectLight(const SurfaceSample& s, const ModuleTracer& context) {
     Colour sum;
     const Vec3 above = s.position + s.normal * 1e-6;
     const Colour reflected = s.colour * s.diffuse;
@@ -29,7 +29,7 @@ Colour indirectLight(const SurfaceSample& s, const TraceContext& context) {
 } // namespace
 
 Colour shadeHit(const SurfaceSample& s, Vec3 toViewer, double currentIor, int budget,
-                const TraceContext& context, Compositing& compositing) {
+                const ModuleTracer& context, Compositing& compositing) {
     Colour diffuse = s.colour * s.luminosity + indirectLight(s, context);
     Colour specular;
     for (const LightFacts& light : context.scene().lights) {

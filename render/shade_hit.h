@@ -2,8 +2,8 @@
 // scene with host and instance shadows, fog, and what is seen through and in the surface.
 #pragma once
 
+#include "render/module_tracer.h"
 #include "render/surface_sample.h"
-#include "render/trace_context.h"
 #include "vecmath/colour.h"
 #include "vecmath/matrix34.h"
 
@@ -27,6 +27,6 @@ struct Compositing {
 // covers as the surface's opacity does, (1 - transparency) + transparency coverage, so that an
 // opaque surface is opaque in the alpha channel. Throws PluginException from a traced hit.
 Colour shadeHit(const SurfaceSample& sample, Vec3 toViewer, double currentIor, int budget,
-                const TraceContext& context, Compositing& compositing);
+                const ModuleTracer& context, Compositing& compositing);
 
 } // namespace varnix

@@ -3,33 +3,16 @@
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
+#include "render/applied_servers.h"
 #include "render/hit_sample.h"
 #include "render/render_state.h"
 #include "render/shade_hit.h"
+#include "shading_model/ray_footprint.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace varnix {
-
-double footprintScale(int maxSamplesPerPixel) {
-    if (maxSamplesPerPixel == 35) return 1.0;
-    return 1.0 / std::sqrt(static_cast<double>(std::clamp(maxSamplesPerPixel, 1, 17)));
-}
-
-bool applies(const char* serverClass) {
-    const LWItemInfo* items = hostServices.itemInfo;
-    if (!items || !items->server) return false;
-    for (int index = 1;; ++index) {
-        const char* name = items->server(LWITEM_NULL, serverClass, index);
-        if (!name) return false;
-        if (std::strcmp(name, "Varnix") != 0) continue;
-        const unsigned int flags =
-            items->serverFlags ? items->serverFlags(LWITEM_NULL, serverClass, index) : 0u;
-        if (!(flags & LWSRVF_DISABLED)) return true;
-    }
-}
 
 namespace {
 
@@ -64,22 +47,11 @@ bool pixelFilterShading() { return pixelFilterNesting.load() > 0; }
 // placed along the segment from its origin, as the host reads them.
 double shadowRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets, double start,
                  double width) {
-    ray.shadowRay = true;
-    if (sets.opaque && sets.opaque->anyHit(ray)) return addFarSample(access, width);
-    HitList hits;
-    if (sets.refractive) sets.refractive->collectHits(hits, ray);
-    if (sets.seeThrough) sets.seeThrough->collectHits(hits, ray);
-    if (hits.empty()) return access.farClip;
-
-    const ShadingHostFunctions host = hostFunctionsOf(access);
-    Colour through = Colour::grey(1.0);
-    double nearest = access.farClip;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        nearest = std::min(nearest, hits[i].distance + start);
-        SurfaceSample sample;
-        sampleHit(hits[i], host, sample);
-        through = through * transmissionOf(sample);
-    }
+    Colour through;
+    double nearestHit = 0.0;
+    if (!shadowThroughInstances(sets, ray, hostFunctionsOf(access), through, nearestHit))
+        return access.farClip;
+    const double nearest = std::min(access.farClip, nearestHit + start);
     if (through.r == 0.0 && through.g == 0.0 && through.b == 0.0)
         return addFarSample(access, width);
     const double opacity[3] = {-std::log(through.r), -std::log(through.g), -std::log(through.b)};
@@ -102,24 +74,16 @@ double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
     const Vec3 toViewer{-access.dir[0], -access.dir[1], -access.dir[2]};
     Compositing compositing{0.0, Colour::from(access.rayColor), 0.0};
     double nearestLayer = access.farClip;
-    auto shadeLayer = [&](RayHit& hit, const InstancePath& path) {
+    forEachLayerBackToFront(hits, [&](RayHit& layer, bool) {
+        auto& hit = static_cast<RTreeObjectIntersect&>(layer);
         SurfaceSample sample;
         sampleHit(hit, host, sample);
-        const TraceContext context(sets, path, host, 0, scene);
+        const ModuleTracer context(sets, hit.path, host, 0, scene);
         compositing.incomingCoverage = compositing.coverage;
         compositing.behind =
             shadeHit(sample, toViewer, 1.0, firstHitBudget, context, compositing);
         nearestLayer = sample.distance;
-    };
-    if (hits.nearest) {
-        auto& hit = static_cast<RTreeObjectIntersect&>(*hits.nearest);
-        shadeLayer(hit, hit.path);
-    }
-    sortFarthestFirst(hits.seeThrough);
-    for (std::size_t i = 0; i < hits.seeThrough.size(); ++i) {
-        auto& hit = static_cast<RTreeObjectIntersect&>(hits.seeThrough[i]);
-        shadeLayer(hit, hit.path);
-    }
+    });
     const double opaque[3] = {kHidingOpacity, kHidingOpacity, kHidingOpacity};
     const double sampleDistance = nearestLayer + start;
     addSample(access, sampleDistance, std::min(access.farClip - sampleDistance, width), opaque,

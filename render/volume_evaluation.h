@@ -21,11 +21,4 @@ double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets);
 // The same with the pass's facts as read when the pass started.
 double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets, const PassFacts& pass);
 
-// The spot slope of the host's rays: frustum * k / 2, with k = 1 at 35 samples per pixel, else
-// 1 / sqrt(min(samples, 17)): the footprint a pixel's share of the passes covers.
-double footprintScale(int maxSamplesPerPixel);
-
-// True when the scene applies a server of `serverClass` named "Varnix" that is not disabled.
-bool applies(const char* serverClass);
-
 } // namespace varnix

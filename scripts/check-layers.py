@@ -9,6 +9,9 @@ the module (framework/host); only cli/inprocess links module code. Tests follow 
 test (tests/<folder>/ sees that folder and those below it), and test suites compile only files
 of their own folder.
 
+The BELOW lists of the layers' CMakeLists.txt, the order the build links in, are checked against
+the same ranks: a layer links only layers of a lower rank of its own part.
+
 Exits 1 and lists every offending line as file:line, 0 when all is in order. Run from anywhere.
 """
 import pathlib
@@ -109,9 +112,50 @@ def sibling_sources(cmake_file):
             yield number, line.strip()
 
 
+LAYER_CALL = re.compile(r"\b(varnix_module_layer|refhost_layer)\(\s*(\w+)(.*?)\)", re.S)
+LAYER_KEYWORDS = {"SOURCES", "BELOW", "LIBS"}
+
+
+def below_list_problems(ranks):
+    """The BELOW lists of the layers' CMakeLists.txt against the order: every layer has a rank,
+    and every layer it links sits at a lower rank of the same part."""
+    calls = []
+    for cmake in sorted(ROOT.rglob("CMakeLists.txt")):
+        relative = cmake.relative_to(ROOT).as_posix()
+        if relative.startswith(("build/", ".git/", "tests/")):
+            continue
+        text = re.sub(r"#[^\n]*", "", cmake.read_text(encoding="utf-8"))
+        for match in LAYER_CALL.finditer(text):
+            folder = cmake.parent.relative_to(ROOT).as_posix()
+            line = text.count("\n", 0, match.start()) + 1
+            below, words = [], match.group(3).split()
+            for i, word in enumerate(words):
+                if word == "BELOW":
+                    for lower in words[i + 1:]:
+                        if lower in LAYER_KEYWORDS:
+                            break
+                        below.append(lower)
+            calls.append((relative, line, match.group(1), match.group(2), folder, below))
+    module_folders = {f"varnix_{name}": folder
+                      for _, _, kind, name, folder, _ in calls if kind == "varnix_module_layer"}
+    problems = []
+    for relative, line, kind, name, folder, below in calls:
+        if folder not in ranks:
+            problems.append(f"{relative}:{line}: layer {name} ({folder}) has no rank in ARCHITECTURE.md")
+            continue
+        for lower in below:
+            lower_folder = module_folders.get(lower) if kind == "varnix_module_layer" else f"refhost/{lower}"
+            if lower_folder not in ranks:
+                problems.append(f"{relative}:{line}: {name} links {lower}, which has no rank in ARCHITECTURE.md")
+            elif not ranks[lower_folder] < ranks[folder]:
+                problems.append(f"{relative}:{line}: {name} (rank {ranks[folder]}) links {lower} "
+                                f"(rank {ranks[lower_folder]}), which is not below it")
+    return problems
+
+
 def main():
     ranks = read_order()
-    problems = []
+    problems = below_list_problems(ranks)
     for path in sorted(ROOT.rglob("*")):
         relative = path.relative_to(ROOT).as_posix()
         if relative.startswith(("build/", ".git/")) or not path.is_file():
@@ -142,7 +186,7 @@ def main():
     for problem in problems:
         print(problem)
     if problems:
-        print(f"check-layers: {len(problems)} include(s) against the order of ARCHITECTURE.md",
+        print(f"check-layers: {len(problems)} line(s) against the order of ARCHITECTURE.md",
               file=sys.stderr)
         return 1
     return 0

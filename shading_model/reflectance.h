@@ -17,6 +17,13 @@ namespace varnix {
 // 10.23 s^3) π/2) with θ = acos c; c itself for s = 0.
 double sharpenedCosine(double c, double sharpness);
 
+// White moved towards `colour` by `amount`: 1 + (colour - 1) amount, the tint of coloured
+// highlights and of a colour filter.
+template <class C> C tintedWhite(C colour, double amount) {
+    const C white{1.0, 1.0, 1.0};
+    return white + (colour - white) * amount;
+}
+
 template <class C> struct ReflectanceOf {
     C diffuse{};
     C specular{};
@@ -72,8 +79,7 @@ auto reflectanceOf(const S& s, Vec3 toLight, Vec3 toViewer, LightEffects lit) {
         if (c > 0.0) {
             const double g2 = s.glossiness * s.glossiness;
             const double k = std::min(1.0, std::pow(c, s.exponent) * ((g2 + 1.5) * g2 + 0.92));
-            const C white{1.0, 1.0, 1.0};
-            out.specular = (white + (s.colour - white) * s.colorHighlights) * (k * s.specularity);
+            out.specular = tintedWhite(s.colour, s.colorHighlights) * (k * s.specularity);
         }
     }
     return out;

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "distribution/instance_node.h"
-#include "framework/host/lwraytrace.h"
 #include "framework/host/lwtxtr.h"
 #include "framework/host/lwtypes.h"
 #include "spatial/instance_path.h"
 #include "spatial/object_records.h"
 #include "spatial/ray_hit.h"
+#include "spatial/shading_host_functions.h"
 
 #include <cstdint>
 #include <typeinfo>
@@ -16,15 +16,6 @@
 namespace varnix {
 
 struct ObjectGeometry;
-
-// The host ray functions a shading evaluation offers. An evaluation without them (the clip-map
-// test, the spatial tests) passes all null: "queries that answer nothing".
-struct ShadingHostFunctions {
-    LWIlluminateFunc* illuminate = nullptr;
-    LWRayTraceFunc* rayTrace = nullptr;
-    LWRayCastFunc* rayCast = nullptr;
-    LWRayShadeFunc* rayShade = nullptr;
-};
 
 // A ray in the hit's current space and the hit's parameter on it (1e14 for an unbounded one).
 struct HitRay {

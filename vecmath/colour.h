@@ -2,7 +2,10 @@
 // arithmetic shading needs. Pure maths, no host header.
 #pragma once
 
+#include "vecmath/vec3.h"
+
 #include <cmath>
+#include <concepts>
 
 namespace varnix {
 
@@ -44,21 +47,28 @@ inline Colour operator*(Colour a, Colour b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b};
 }
 
+// A linear colour: the renderer's Colour, or a Vec3 holding red, green and blue in x, y and z as
+// the reference host's shading keeps them. The rules below hold for both alike.
+template <class C>
+concept LinearColour = std::same_as<C, Colour> || std::same_as<C, Vec3>;
+
 // 0.299 R + 0.587 G + 0.114 B.
-inline double luminance(Colour c) {
-    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+template <LinearColour C> double luminance(const C& c) {
+    const auto& [red, green, blue] = c;
+    return 0.299 * red + 0.587 * green + 0.114 * blue;
 }
 
 // The test every "negligible light" decision of shading uses: |luminance| below 1e-12.
-inline bool negligible(Colour c) {
+template <LinearColour C> bool negligible(const C& c) {
     return std::fabs(luminance(c)) < 1e-12;
 }
 
 // Negative and non-finite components become 0: what shading hands back can never poison an
 // image.
-inline Colour finiteNonNegative(Colour c) {
-    auto clean = [](double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; };
-    return {clean(c.r), clean(c.g), clean(c.b)};
+template <LinearColour C> C finiteNonNegative(const C& c) {
+    const auto clean = [](double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; };
+    const auto& [red, green, blue] = c;
+    return C{clean(red), clean(green), clean(blue)};
 }
 
 } // namespace varnix

@@ -18,6 +18,7 @@
 #include "refhost/services/frozen_surfaces.h"
 #include "refhost/session/session_error.h"
 #include "refhost/shading/shading_math.h"
+#include "shading_model/ray_footprint.h"
 
 namespace refhost::render {
 
@@ -53,7 +54,6 @@ void forEachRow(int height, int threads, Row&& row, const std::function<void(int
     if (failure) std::rethrow_exception(failure);
 }
 
-// k = 1 for 35 passes, else 1 / sqrt(min(passes, 17)): the footprint shrinks with antialiasing.
 // Hands the host's item information a pass's frozen motion for the lifetime of the object.
 class MotionFreeze {
 public:
@@ -81,10 +81,6 @@ public:
 private:
     ServiceHost& host_;
 };
-
-double footprintScale(int passes) {
-    return passes == 35 ? 1.0 : 1.0 / std::sqrt(static_cast<double>(std::min(passes, 17)));
-}
 
 // Puts a render's frame size and pass count into the camera and restores the camera's own after.
 class RenderedCamera {
@@ -194,7 +190,7 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
             in.lights = shading::lightsAt(scene, p.time);
             in.camera = camera->id;
             in.frustum = model.frustum();
-            in.spotSlope = model.frustum() * 0.5 * footprintScale(passes);
+            in.spotSlope = model.frustum() * 0.5 * varnix::footprintScale(passes);
             in.log = settings_.rayLog;
             const SceneTracer tracer(std::move(in));
             const double forwardScale = 1.0 / std::max(length(model.forward()), 1e-300);

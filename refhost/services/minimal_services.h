@@ -1,16 +1,17 @@
-// Minimal tables for the services the module acquires that the reference host does not model
-// yet: channels, dynamic values and requesters, envelopes, file I/O, images, surfaces, textures,
-// variant parameters, bones, global memory, particles, commands, panels, rasters and the
-// other user-interface services.
+// The rest of the services the module acquires, registered in one place: those modelled in
+// files of their own (file I/O, the image list, envelopes, surface and texture functions, the
+// colour picker, classic panels and rasters, XPanels, particles) and stand-ins for those the
+// reference host does not model.
 //
-// Every function of these tables answers null, zero or nothing (zero_stub.h), so the module sees
-// an empty host: no surfaces, images or particle systems to list, panels that cannot be
-// made, files that cannot be opened, commands that fail, a colour picker that is cancelled. Output
-// arguments are left untouched; no stand-in hands out a handle that would lead to one. Two
-// functions do real work because nothing about them needs a model: "LWVParmFuncs 2" initMP
-// resets a micro-polygon, and "Directory Info" answers the host's directories (ServiceHost::
-// setDirectory; "Temp" is the system's temporary directory). Tables are static and shared by all
-// hosts; replace one with ServiceHost::setService when its model exists.
+// The stand-ins answer null, zero or nothing (zero_stub.h), so the module sees an empty host for
+// them: channel info, dynamic requests and conversion, image utilities, bone info, global memory
+// and the command interface; the file requesters, preview, shelf, surface and texture editor
+// tables are distinct non-null tables that are never read. Output arguments are left untouched;
+// no stand-in hands out a handle that would lead to one. Two small functions do real work:
+// "LWVParmFuncs 2" initMP resets a micro-polygon, and "Directory Info" answers the host's
+// directories (ServiceHost::setDirectory; "Temp" is the system's temporary directory). Tables are
+// static and shared by all hosts; replace a stand-in with ServiceHost::setService when its model
+// exists.
 #pragma once
 
 namespace refhost {

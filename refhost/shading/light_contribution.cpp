@@ -14,8 +14,6 @@ namespace {
 constexpr double kTiny = 1e-12;
 constexpr double kFar = 1e14;
 
-bool negligible(Vec3 c) { return std::fabs(luminance(c)) < kTiny; }
-
 bool tracesShadows(const LightState& light, const ShadingHost& host) {
     return light.shadowType != ShadowType::Off && host.settings().render.rayTraceShadows;
 }

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "framework/host/lwraytrace.h"
 #include "refhost/scene/backdrop_color.h"
 #include "refhost/shading/shading_math.h"
 #include "refhost/textures/texture_image.h"
+#include "shading_model/environment_map.h"
 #include "shading_model/ray_spread.h"
 #include "shading_model/sample_patterns.h"
+#include "shading_model/secondary_effects.h"
 
 namespace refhost::shading {
 
@@ -72,107 +73,85 @@ Vec3 traceDirection(const SurfaceSample& s, const ShadeInputs& in, const Shading
 
 } // namespace
 
-// The image's pixel (x, y), wrapped into the image, as the image list's hdrRGB answers it.
-Vec3 wrappedPixel(const TextureImage& image, long x, long y) {
-    const long w = image.width(), h = image.height();
-    const auto p = image.pixel(static_cast<int>(((x % w) + w) % w), static_cast<int>(((y % h) + h) % h));
-    return {p[0], p[1], p[2]};
-}
-
 Vec3 environmentColour(Vec3 direction, bool usesImage, const TextureImage* image,
                        double seamAngle, const ShadingHost& host) {
     if (!usesImage) return backdropColor(host.settings().backdrop, direction);
-    if (!image || image->width() <= 0 || image->height() <= 0) return {};
-    // A spherical map: longitude from the seam angle around Y, latitude from the pole, sampled
-    // bilinearly with wrap-around.
-    const Vec3 d = direction;
-    const double u = d.z == 0.0 ? 0.0 : (std::atan2(d.x, d.z) - seamAngle) / (2.0 * std::numbers::pi);
-    const double v = 0.5 - std::asin(std::clamp(d.y, -1.0, 1.0)) / std::numbers::pi;
-    const double x = u * image->width(), y = v * image->height();
-    if (!std::isfinite(x) || !std::isfinite(y)) return {};
-    const double fx = std::floor(x), fy = std::floor(y);
-    const long x0 = static_cast<long>(fx), y0 = static_cast<long>(fy);
-    const double ax = x - fx, ay = y - fy;
-    const Vec3 top = wrappedPixel(*image, x0, y0) * (1.0 - ax) + wrappedPixel(*image, x0 + 1, y0) * ax;
-    const Vec3 bottom =
-        wrappedPixel(*image, x0, y0 + 1) * (1.0 - ax) + wrappedPixel(*image, x0 + 1, y0 + 1) * ax;
-    return top * (1.0 - ay) + bottom * ay;
+    if (!image) return {};
+    return varnix::sphericalLookup<Vec3>(direction, seamAngle, image->width(), image->height(),
+                                         [image](int x, int y) {
+                                             const auto p = image->pixel(x, y);
+                                             return Vec3{p[0], p[1], p[2]};
+                                         });
 }
 
 Vec3 secondaryContribution(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& host,
                            double& coverage) {
-    const double t = s.transparency, r = s.reflectivity;
-    const double wA = s.additiveTransparency * (1.0 - t) * (1.0 - t);
-    const double total = wA + t + r;
+    const varnix::EffectWeights w =
+        varnix::effectWeights(s.additiveTransparency, s.transparency, s.reflectivity);
     coverage = 0.0;
-
-    if (!std::isfinite(total)) return {};
+    if (!std::isfinite(w.total)) return {};
 
     // Share the budget among the effects by hashed draws.
-    const varnix::BudgetSplit split =
-        varnix::splitBudget(wA, t, r, in.budget, positionHash(s.position));
-    const int cA = split.additive, cT = split.transparent, cR = split.reflective;
-    const double shares = (cA > 0 ? wA : 0.0) + (cT > 0 ? t : 0.0) + (cR > 0 ? r : 0.0);
-    if (shares == 0.0) return {};
-    const double k = total / shares;
+    const varnix::BudgetSplit split = varnix::splitBudget(w.additive, w.transparent, w.reflective,
+                                                          in.budget, positionHash(s.position));
+    const double k = drawnEffectScale(w, split);
+    if (k == 0.0) return {};
+    const double t = s.transparency;
     Vec3 x;
     const RenderOptions& options = host.settings().render;
     const Vec3 n = s.normal, v = in.view;
 
-    if (cA > 0) x = x + in.behind * ((1.0 - t) * k * s.additiveTransparency);
-    if (cT > 0) {
+    if (split.additive > 0) x = x + in.behind * ((1.0 - t) * k * s.additiveTransparency);
+    if (split.transparent > 0) {
         x = x * (1.0 - t);
-        // An index of refraction that is not a positive number bends nothing.
-        const double ior = std::isfinite(s.ior) && s.ior > 0.0 ? s.ior : in.currentIor;
-        const bool bending =
-            (s.refractionUsesImage && s.refractionBlurring != 0.0) ||
-            (options.rayTraceRefraction && s.refractionTraced && ior != in.currentIor);
+        const double ior = varnix::effectiveIor(s.ior, in.currentIor);
         Vec3 through;
-        if (bending) {
-            const double eta = ior / in.currentIor;
-            const double c = std::max(0.0, dot(n, v));
-            const double disc = eta * eta - 1.0 + c * c;
-            if (disc < 0.0) {
+        switch (varnix::transmissionOf(s.refractionUsesImage, s.refractionBlurring,
+                                       options.rayTraceRefraction, s.refractionTraced, ior,
+                                       in.currentIor)) {
+        case varnix::Transmission::Bent: {
+            Vec3 bent;
+            if (!refractedDirection(n, v, ior / in.currentIor, bent)) {
                 // Total internal reflection: the ray mirrors instead, and what it brings back is
                 // filtered and weighted like any transmitted light, so that glass seen at a
                 // grazing angle is not brighter than the light it passes on.
-                const Vec3 mirror = n * (2.0 * c) - v;
-                through = environmentColour(mirror, s.refractionUsesImage, s.refractionImage,
+                through = environmentColour(bent, s.refractionUsesImage, s.refractionImage,
                                             s.refractionSeamAngle, host);
-                host.traceRay(requestFor(s, in, mirror, cT, LWRT_REFRACTION), through, coverage);
+                host.traceRay(requestFor(s, in, bent, split.transparent, LWRT_REFRACTION), through,
+                              coverage);
             } else {
-                const Vec3 bent = (n * (c - std::sqrt(disc)) - v) * (1.0 / eta);
                 through = traceDirection(s, in, host,
-                                         {bent, s.refractionBlurring, cT, ior,
+                                         {bent, s.refractionBlurring, split.transparent, ior,
                                           s.refractionTraced, s.refractionUsesImage,
                                           s.refractionImage, s.refractionSeamAngle,
                                           LWRT_REFRACTION},
                                          coverage);
             }
-        } else if (!s.refractionUsesImage &&
-                   (!options.rayTraceRefraction ||
-                    (s.refractionTraced && s.refractionBlurring == 0.0))) {
+            break;
+        }
+        case varnix::Transmission::Straight:
             coverage = in.incomingCoverage;
             through = in.behind;
-        } else {
+            break;
+        case varnix::Transmission::Unbent:
             through = traceDirection(s, in, host,
-                                     {-v, s.refractionBlurring, cT, in.currentIor,
+                                     {-v, s.refractionBlurring, split.transparent, in.currentIor,
                                       s.refractionTraced, s.refractionUsesImage,
                                       s.refractionImage, s.refractionSeamAngle, LWRT_REFRACTION},
                                      coverage);
+            break;
         }
-        x = x + mul(through, splat(1.0) + (s.colour - splat(1.0)) * s.colorFilter) * (k * t);
+        x = x + mul(through, tintedWhite(s.colour, s.colorFilter)) * (k * t);
     }
-    if (cR > 0) {
-        const Vec3 mirror = n * (2.0 * dot(n, v)) - v;
+    if (split.reflective > 0) {
         double scratch = 0.0;
         const Vec3 seen = traceDirection(s, in, host,
-                                         {mirror, s.reflectionBlurring, cR, in.currentIor,
-                                          s.reflectionTraced, s.reflectionUsesImage,
-                                          s.reflectionImage, s.reflectionSeamAngle,
-                                          LWRT_REFLECTION},
+                                         {mirroredDirection(n, v), s.reflectionBlurring,
+                                          split.reflective, in.currentIor, s.reflectionTraced,
+                                          s.reflectionUsesImage, s.reflectionImage,
+                                          s.reflectionSeamAngle, LWRT_REFLECTION},
                                          scratch);
-        x = x + mul(seen, splat(1.0) + (s.colour - splat(1.0)) * s.colorHighlights) * (k * r);
+        x = x + mul(seen, tintedWhite(s.colour, s.colorHighlights)) * (k * s.reflectivity);
     }
     return x;
 }

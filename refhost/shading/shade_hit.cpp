@@ -43,7 +43,7 @@ Vec3 shadeHit(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& 
         coverage = s.alpha + (1.0 - s.alpha) * coverage;
         break;
     }
-    return clampColor(d) + clampColor(p) + clampColor(x);
+    return finiteNonNegative(d) + finiteNonNegative(p) + finiteNonNegative(x);
 }
 
 } // namespace refhost::shading

@@ -8,7 +8,7 @@
 #include "refhost/formats/lwo2_surface.h"
 #include "refhost/scene/mesh_factory.h"
 #include "render/light_contribution.h"
-#include "render/trace_context.h"
+#include "render/module_tracer.h"
 #include "tests/module/render_scene.h"
 #include "tests/support/host_scene.h"
 
@@ -376,7 +376,7 @@ TEST(InstanceShading, AreaLightSamplesAreCappedByTheRayBudget) {
     const InstancePath path{};
     ShadingHostFunctions host;
     host.rayCast = countingRayCast;
-    const TraceContext context({}, path, host, 0, scene);
+    const ModuleTracer context({}, path, host, 0, scene);
     for (int budget : {64, 10}) {
         countedCasts = 0;
         lightContribution(LightFacts::read(test::handleOf(light), scene.time), sample, {0, 0, -1},

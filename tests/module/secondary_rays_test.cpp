@@ -8,9 +8,9 @@
 #include "refhost/render/image_output.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/textures/texture_image.h"
+#include "render/module_tracer.h"
 #include "render/secondary_rays.h"
 #include "render/shade_hit.h"
-#include "render/trace_context.h"
 #include "tests/module/render_scene.h"
 #include "tests/support/host_scene.h"
 
@@ -202,7 +202,7 @@ TEST(SecondaryRays, ABlurredReflectionSendsRaysByItsBlurringWithinTheBudget) {
     ShadingHostFunctions host;
     host.rayShade = countingRayShade;
     const InstancePath path{};
-    const TraceContext context({}, path, host, 0, scene);
+    const ModuleTracer context({}, path, host, 0, scene);
     struct Case {
         double blurring;
         int budget, expectedRays;
@@ -234,7 +234,7 @@ TEST(SecondaryRays, TotalInternalReflectionMirrorsTheRayAndFiltersWhatItBrings) 
     ShadingHostFunctions host;
     host.rayShade = countingRayShade;
     const InstancePath path{};
-    const TraceContext context({}, path, host, 0, scene);
+    const ModuleTracer context({}, path, host, 0, scene);
     SurfaceSample sample;
     sample.position = {0, 0, 0};
     sample.normal = {0, 0, -1};

@@ -1,7 +1,9 @@
-// TraceContext: what shading a hit needs beyond the hit itself: the three instance sets, the
-// hit's instance path (so that rays leaving the surface do not meet it again), the host's ray
-// functions, the ray depth and the scene's render settings. Made per shaded hit on the shading
-// thread's stack; every operation is safe on any number of threads at once.
+// ModuleTracer: the module's tracer, with what shading a hit needs beyond the hit itself: the
+// three instance sets, the hit's instance path (so that rays leaving the surface do not meet it
+// again), the host's ray functions, the ray depth and the scene's render settings. It traces
+// secondary and shadow rays through the instances and the host's geometry and reaches the
+// host's lights. Made per shaded hit on the shading thread's stack; every operation is safe on
+// any number of threads at once.
 #pragma once
 
 #include "render/fog.h"
@@ -50,9 +52,9 @@ struct TracedRay {
     int flags = 0; // LWRT_REFLECTION or LWRT_REFRACTION
 };
 
-class TraceContext {
+class ModuleTracer {
 public:
-    TraceContext(const InstanceSets& sets, const InstancePath& path,
+    ModuleTracer(const InstanceSets& sets, const InstancePath& path,
                  const ShadingHostFunctions& host, int depth, const ShadingScene& scene)
         : sets_(sets), path_(path), host_(host), depth_(depth), scene_(scene) {}
 
@@ -62,7 +64,7 @@ public:
     int depth() const { return depth_; }
     const ShadingScene& scene() const { return scene_; }
     // The same sets, functions and scene for a hit one level deeper.
-    TraceContext deeper(const InstancePath& hitPath) const {
+    ModuleTracer deeper(const InstancePath& hitPath) const {
         return {sets_, hitPath, host_, depth_ + 1, scene_};
     }
 

@@ -1,4 +1,4 @@
-#include "render/trace_context.h"
+#include "render/module_tracer.h"
 
 #include "framework/host/lwbackdrop.h"
 #include "framework/host/lwraytrace.h"
@@ -93,7 +93,7 @@ RayQuery queryFrom(Vec3 origin, Vec3 direction, double farDistance) {
 
 } // namespace
 
-bool TraceContext::illuminateIndirect(LWItemID pseudoLight, Vec3 position, Colour& colour) const {
+bool ModuleTracer::illuminateIndirect(LWItemID pseudoLight, Vec3 position, Colour& colour) const {
     if (!host_.illuminate) return false;
     NestingLift lift;
     double p[3], direction[3] = {0, 0, 0}, c[3] = {0, 0, 0};
@@ -103,15 +103,15 @@ bool TraceContext::illuminateIndirect(LWItemID pseudoLight, Vec3 position, Colou
     return lit != 0;
 }
 
-bool TraceContext::illuminateRadiosity(Vec3 position, Colour& colour) const {
+bool ModuleTracer::illuminateRadiosity(Vec3 position, Colour& colour) const {
     return illuminateIndirect(LWITEM_RADIOSITY, position, colour);
 }
 
-bool TraceContext::illuminateCaustics(Vec3 position, Colour& colour) const {
+bool ModuleTracer::illuminateCaustics(Vec3 position, Colour& colour) const {
     return illuminateIndirect(LWITEM_CAUSTICS, position, colour);
 }
 
-bool TraceContext::illuminateLight(LWItemID light, Vec3 position, Vec3& travel,
+bool ModuleTracer::illuminateLight(LWItemID light, Vec3 position, Vec3& travel,
                                    Colour& colour) const {
     if (!host_.illuminate) return false;
     double p[3], direction[3] = {0, 0, 0}, c[3] = {0, 0, 0};
@@ -122,31 +122,17 @@ bool TraceContext::illuminateLight(LWItemID light, Vec3 position, Vec3& travel,
     return lit > 0;
 }
 
-bool TraceContext::shadowTransmission(LWItemID light, Vec3 origin, Vec3 direction,
+bool ModuleTracer::shadowTransmission(LWItemID light, Vec3 origin, Vec3 direction,
                                       double farDistance, double spotSize, double footprint,
                                       Colour& transmission) const {
     if (!scene_.tracesShadows()) return false;
     RayQuery ray = queryFrom(origin, direction, farDistance);
-    ray.shadowRay = true;
     ray.sourceItem = light;
     ray.spotBase = spotSize;
     ray.spotSlope = footprint;
     ray.sourcePath = path_;
-    if (sets_.opaque && sets_.opaque->anyHit(ray)) {
-        transmission = {};
-        return true;
-    }
-    HitList hits;
-    if (sets_.refractive) sets_.refractive->collectHits(hits, ray);
-    if (sets_.seeThrough) sets_.seeThrough->collectHits(hits, ray);
-    if (hits.empty()) return false;
-    transmission = Colour::grey(1.0);
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        SurfaceSample sample;
-        sampleHit(hits[i], host_, sample);
-        transmission = transmission * transmissionOf(sample);
-    }
-    return true;
+    double nearest = 0.0;
+    return shadowThroughInstances(sets_, ray, host_, transmission, nearest);
 }
 
 namespace {
@@ -163,7 +149,7 @@ InstancePath pathOf(const RayHit& hit) {
 
 } // namespace
 
-bool TraceContext::traceRay(const TracedRay& traced, Colour& colour, double& coverage,
+bool ModuleTracer::traceRay(const TracedRay& traced, Colour& colour, double& coverage,
                             int budget) const {
     coverage = 0.0;
     const int depthLimit = std::min(scene_.recursionDepth, maxTraceDepth);
@@ -196,25 +182,14 @@ bool TraceContext::traceRay(const TracedRay& traced, Colour& colour, double& cov
 
     const Vec3 toViewer = traced.direction * -1.0;
     Compositing compositing{0.0, colour, 0.0};
-    if (hits.nearest) {
+    forEachLayerBackToFront(hits, [&](RayHit& hit, bool nearest) {
         SurfaceSample sample;
-        sampleHit(*hits.nearest, host_, sample);
+        sampleHit(hit, host_, sample);
         sample.extraDistance = traced.pathDistance;
-        const InstancePath hitPath = pathOf(*hits.nearest);
-        compositing.incomingCoverage = compositing.coverage;
+        compositing.incomingCoverage = nearest ? compositing.coverage : 1.0;
         compositing.behind =
-            shadeHit(sample, toViewer, 1.0, budget, deeper(hitPath), compositing);
-    }
-    sortFarthestFirst(hits.seeThrough);
-    for (std::size_t i = 0; i < hits.seeThrough.size(); ++i) {
-        SurfaceSample sample;
-        sampleHit(hits.seeThrough[i], host_, sample);
-        sample.extraDistance = traced.pathDistance;
-        const InstancePath hitPath = pathOf(hits.seeThrough[i]);
-        compositing.incomingCoverage = 1.0;
-        compositing.behind =
-            shadeHit(sample, toViewer, 1.0, budget, deeper(hitPath), compositing);
-    }
+            shadeHit(sample, toViewer, 1.0, budget, deeper(pathOf(hit)), compositing);
+    });
     colour = compositing.behind;
     coverage = compositing.coverage;
     return true;
