@@ -8,8 +8,8 @@
 namespace varnix {
 
 struct PassFacts {
-    ShadingScene scene;             // time, render options, recursion depth, fog, active lights
-    int maxSamplesPerPixel = 1;     // the scene's, for the rays' footprint
+    ShadingScene scene;              // time, render options, recursion depth, fog, active lights
+    int maxSamplesPerPixel = 1;      // the scene's, for the rays' footprint
     bool pixelFilterApplies = false; // the scene applies an enabled Varnix pixel filter
     bool volumetricApplies = false;  // the scene applies an enabled Varnix volumetric handler
 

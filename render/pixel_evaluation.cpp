@@ -46,8 +46,8 @@ PixelCamera PixelCamera::read(int passIndex) {
         const LensOffset lens = lensOffset(scene->maxSamplesPerPixel, passIndex);
         const double aperture =
             cameras->focalLength(camera, time) / cameras->fStop(camera, time) * 0.001;
-        c.lensShift = normalize(c.right) * (aperture * lens.x) +
-                       normalize(c.up) * (aperture * lens.y);
+        c.lensShift =
+            normalize(c.right) * (aperture * lens.x) + normalize(c.up) * (aperture * lens.y);
         c.depthOfField = true;
     }
     double hfov = 0.0, vfov = 0.0;

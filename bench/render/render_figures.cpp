@@ -1,4 +1,5 @@
-// Whole-frame figures of one scene, as `varnix render` renders it, for bench/render/render_figures.py:
+// Whole-frame figures of one scene, as `varnix render` renders it, for
+// bench/render/render_figures.py:
 //  - wall, user and system time of a frame (scene loaded and handlers attached beforehand; the
 //    instance set-up of newTime included) at each thread count, min and median of several runs;
 //  - the host rays of a frame by kind (camera, shadow, reflection, refraction, and the rays the
@@ -38,11 +39,13 @@ using namespace refhost;
 
 namespace {
 
-void* startup() { return reinterpret_cast<void*>(1); }
+void* startup() {
+    return reinterpret_cast<void*>(1);
+}
 void shutdown(void*) {}
 ServerRecord noServers[] = {{nullptr, nullptr, nullptr, nullptr}};
-const ModuleDescriptor kNoModule = {MOD_SYSSYNC, MOD_SYSVER, MOD_MACHINE, startup, shutdown,
-                                    noServers};
+const ModuleDescriptor kNoModule = {MOD_SYSSYNC, MOD_SYSVER, MOD_MACHINE,
+                                    startup,     shutdown,   noServers};
 
 struct Options {
     std::filesystem::path scene, content;
@@ -73,18 +76,26 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--content") o.content = value();
-        else if (a == "--bare") o.bare = true;
-        else if (a == "--replay") o.replay = true;
-        else if (a == "--passes") o.passes = std::atoi(value().c_str());
-        else if (a == "--runs") o.runs = std::max(1, std::atoi(value().c_str()));
-        else if (a == "--threads") o.threads = parseList(value());
+        if (a == "--content")
+            o.content = value();
+        else if (a == "--bare")
+            o.bare = true;
+        else if (a == "--replay")
+            o.replay = true;
+        else if (a == "--passes")
+            o.passes = std::atoi(value().c_str());
+        else if (a == "--runs")
+            o.runs = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--threads")
+            o.threads = parseList(value());
         else if (a == "--size") {
             const std::string s = value();
             if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2)
                 throw std::runtime_error("--size takes WxH");
-        } else if (o.scene.empty() && !a.starts_with("--")) o.scene = a;
-        else throw std::runtime_error("unknown argument " + a);
+        } else if (o.scene.empty() && !a.starts_with("--"))
+            o.scene = a;
+        else
+            throw std::runtime_error("unknown argument " + a);
     }
     if (o.scene.empty()) throw std::runtime_error("no scene given");
     o.threads.erase(std::unique(o.threads.begin(), o.threads.end()), o.threads.end());
@@ -134,8 +145,9 @@ RTCScene rawScene(RTCDevice device, const render::HostGeometry& geometry) {
                 tri.insert(tri.end(), {p.vertices[0], p.vertices[k], p.vertices[k + 1]});
         if (tri.empty() || o.worldPoints.empty()) continue;
         RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
-            g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), o.worldPoints.size()));
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                              RTC_FORMAT_FLOAT3, 3 * sizeof(float),
+                                                              o.worldPoints.size()));
         for (std::size_t i = 0; i < o.worldPoints.size(); ++i) {
             v[3 * i] = static_cast<float>(o.worldPoints[i].x);
             v[3 * i + 1] = static_cast<float>(o.worldPoints[i].y);
@@ -198,8 +210,8 @@ double replaySeconds(RTCScene scene, const std::vector<render::LoggedRay>& rays,
         }
         for (std::thread& w : workers)
             w.join();
-        best = std::min(best,
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -251,8 +263,9 @@ int main(int argc, char** argv) {
         counts.reflection /= static_cast<std::uint64_t>(o.runs);
         counts.refraction /= static_cast<std::uint64_t>(o.runs);
         counts.probe /= static_cast<std::uint64_t>(o.runs);
-        out["threads"][std::to_string(threads)] = {
-            {"wall", minAndMedian(wall)}, {"user", minAndMedian(user)}, {"system", minAndMedian(system)}};
+        out["threads"][std::to_string(threads)] = {{"wall", minAndMedian(wall)},
+                                                   {"user", minAndMedian(user)},
+                                                   {"system", minAndMedian(system)}};
         std::fprintf(stderr, "  %s: %d thread(s) done\n", o.scene.filename().c_str(), threads);
     }
     out["rays"] = countsOf(counts);

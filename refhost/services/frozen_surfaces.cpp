@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "refhost/scene/scene.h"
@@ -16,17 +16,34 @@ namespace {
 namespace sc = surface_channel;
 
 // Every channel name the host's surfaces and its surface functions use, with its slot.
-constexpr std::array<const char*, 28> kSlotNames = {
-    sc::kBaseColor,           sc::kDiffuse,          sc::kLuminosity,
-    sc::kSpecularity,         sc::kReflectivity,     sc::kTransparency,
-    sc::kTranslucency,        sc::kGlossiness,       sc::kDiffuseSharpness,
-    sc::kBump,                sc::kSmoothingAngle,   sc::kIor,
-    sc::kReflectionBlurring,  sc::kRefractionBlurring, sc::kReflectionSeamAngle,
-    sc::kRefractionSeamAngle, sc::kColorHighlights,  sc::kColorFilter,
-    sc::kAdditiveTransparency, sc::kAlphaValue,      sc::kVertexColoring,
-    sc::kSidedness,           sc::kReflectionOptions, sc::kRefractionOptions,
-    sc::kAlphaOptions,        "BaseColor.R",         "BaseColor.G",
-    "BaseColor.B"};
+constexpr std::array<const char*, 28> kSlotNames = {sc::kBaseColor,
+                                                    sc::kDiffuse,
+                                                    sc::kLuminosity,
+                                                    sc::kSpecularity,
+                                                    sc::kReflectivity,
+                                                    sc::kTransparency,
+                                                    sc::kTranslucency,
+                                                    sc::kGlossiness,
+                                                    sc::kDiffuseSharpness,
+                                                    sc::kBump,
+                                                    sc::kSmoothingAngle,
+                                                    sc::kIor,
+                                                    sc::kReflectionBlurring,
+                                                    sc::kRefractionBlurring,
+                                                    sc::kReflectionSeamAngle,
+                                                    sc::kRefractionSeamAngle,
+                                                    sc::kColorHighlights,
+                                                    sc::kColorFilter,
+                                                    sc::kAdditiveTransparency,
+                                                    sc::kAlphaValue,
+                                                    sc::kVertexColoring,
+                                                    sc::kSidedness,
+                                                    sc::kReflectionOptions,
+                                                    sc::kRefractionOptions,
+                                                    sc::kAlphaOptions,
+                                                    "BaseColor.R",
+                                                    "BaseColor.G",
+                                                    "BaseColor.B"};
 
 // Names to slots by open addressing over a hash taken while the name is read to its end, each
 // candidate confirmed by comparing the whole name: a lookup runs on every channel read, where a
@@ -99,8 +116,7 @@ ResolvedSurface::ResolvedSurface(const Surface& surface) : surface_(&surface) {
 
 const SurfaceChannel* ResolvedSurface::channel(const char* name) const {
     const int slot = slotOf(name);
-    return slot >= 0 ? slots_[static_cast<std::size_t>(slot)].channel
-                     : surface_->channel(name);
+    return slot >= 0 ? slots_[static_cast<std::size_t>(slot)].channel : surface_->channel(name);
 }
 
 double ResolvedSurface::scalar(const char* name, double time, double fallback) const {
