@@ -45,31 +45,30 @@ constexpr std::array<const char*, 28> kSlotNames = {sc::kBaseColor,
                                                     "BaseColor.G",
                                                     "BaseColor.B"};
 
-// Names to slots by open addressing over a hash taken while the name is read to its end, each
-// candidate confirmed by comparing the whole name: a lookup runs on every channel read, where a
-// length count, a general string hash and its table cost more than the map search they replace.
+// Names to slots by open addressing over a hash of the length and three characters, each
+// candidate confirmed by its length and then its bytes: a lookup runs on every channel read,
+// where a byte-by-byte string hash and its compare cost more than the map search they replace.
 class SlotTable {
 public:
     SlotTable() {
         entries_.fill(-1);
         for (std::size_t i = 0; i < kSlotNames.size(); ++i) {
-            std::size_t length = 0;
-            std::size_t at = hash(kSlotNames[i], length);
+            lengths_[i] = std::strlen(kSlotNames[i]);
+            std::size_t at = hash(kSlotNames[i], lengths_[i]);
             while (entries_[at] >= 0)
                 at = (at + 1) % kSize;
             entries_[at] = static_cast<int>(i);
         }
     }
-    // `name` is NUL-terminated; it is read once to its end, for its hash and its length.
+    // `name` is NUL-terminated.
     int find(const char* name) const {
-        std::size_t length = 0;
-        const std::size_t h = hash(name, length);
-        for (std::size_t at = h;; at = (at + 1) % kSize) {
+        const std::size_t length = std::strlen(name);
+        for (std::size_t at = hash(name, length);; at = (at + 1) % kSize) {
             const int slot = entries_[at];
             if (slot < 0) return -1;
-            const char* candidate = kSlotNames[static_cast<std::size_t>(slot)];
-            // strcmp stops at the shorter name's end; a fixed-length compare would read past it.
-            if (std::strcmp(candidate, name) == 0) return slot;
+            const auto s = static_cast<std::size_t>(slot);
+            // Equal lengths first, so that the byte compare stays within both names.
+            if (lengths_[s] == length && std::memcmp(kSlotNames[s], name, length) == 0) return slot;
         }
     }
 
@@ -78,17 +77,17 @@ private:
     static constexpr std::size_t kSize = 128;
     static_assert(kSize >= 2 * kSlotNames.size());
 
-    // FNV-1a over the bytes; `length` receives the name's length.
-    static std::size_t hash(const char* name, std::size_t& length) {
-        std::uint32_t h = 2166136261u;
-        const char* c = name;
-        for (; *c; ++c)
-            h = (h ^ static_cast<unsigned char>(*c)) * 16777619u;
-        length = static_cast<std::size_t>(c - name);
-        return h % kSize;
+    // Reflection* and Refraction* names differ first at their fourth character.
+    static std::size_t hash(const char* name, std::size_t length) {
+        if (length == 0) return 0;
+        const auto c = [&](std::size_t i) {
+            return static_cast<std::size_t>(static_cast<unsigned char>(name[i]));
+        };
+        return (length * 31 + c(0) * 7 + c(length > 3 ? 3 : 0) * 11 + c(length - 1) * 13) % kSize;
     }
 
     std::array<int, kSize> entries_;
+    std::array<std::size_t, kSlotNames.size()> lengths_{};
 };
 
 const SlotTable& slotTable() {
