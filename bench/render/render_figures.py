@@ -122,7 +122,8 @@ def report(name, f, raw=None):
     if "embree" in f:
         e = f["embree"]
         print(f"  raw Embree, the same {e['rays']:,} rays on the same geometry:"
-              f" {e['one_thread']:.3f} s on 1 thread, {e['all_cores']:.3f} s on {e['cores']}")
+              f" {e['one_thread']:.3f} s on 1 thread, {e['all_cores']:.3f} s on {e['cores']}"
+              f" ({e['one_thread'] / e['all_cores']:.2f}x: the scaling this machine allows now)")
     if raw:
         e, label = raw
         print(f"  frame / raw Embree ({label}): {one['wall']['min'] / e['one_thread']:.1f}x on"
