@@ -1,7 +1,7 @@
 #include "distribution/build_nodes.h"
 
 #include "distribution/emitters.h"
-#include "instancer/settings/instancer_settings.h"
+#include "settings/instancer_settings.h"
 
 namespace varnix {
 

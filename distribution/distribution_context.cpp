@@ -2,7 +2,7 @@
 
 #include "distribution/random.h"
 #include "framework/host_services.h"
-#include "instancer/settings/instancer_settings.h"
+#include "settings/instancer_settings.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "distribution/instance_transform.h"
 
 #include "distribution/random.h"
-#include "instancer/settings/representative_settings.h"
+#include "settings/representative_settings.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "distribution/random.h"
 #include "distribution/representative_choice.h"
 #include "framework/plugin_exception.h"
-#include "instancer/settings/instancer_settings.h"
+#include "settings/instancer_settings.h"
 
 #include <cmath>
 

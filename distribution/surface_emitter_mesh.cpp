@@ -2,7 +2,7 @@
 
 #include "distribution/host_mesh.h"
 #include "framework/plugin_exception.h"
-#include "instancer/settings/instancer_settings.h"
+#include "settings/instancer_settings.h"
 
 #include <new>
 

@@ -9,8 +9,8 @@
 #include "distribution/instance_lists.h"
 #include "framework/host/lwtypes.h"
 #include "framework/lwp_plugin.h"
-#include "instancer/settings/instancer_settings.h"
 #include "render/render_sources.h"
+#include "settings/instancer_settings.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "framework/host/lwtypes.h"
 #include "framework/host/lwxpanel.h"
-#include "instancer/settings/instancer_settings.h"
+#include "settings/instancer_settings.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // are written with a point whatever the process's locale.
 #pragma once
 
-#include "instancer/settings/representative_settings.h"
+#include "settings/representative_settings.h"
 
 #include <array>
 #include <string>

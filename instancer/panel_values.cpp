@@ -4,9 +4,9 @@
 #include "instancer/ostrel_instance_object.h"
 #include "instancer/panel_controls.h"
 #include "instancer/panel_summaries.h"
-#include "instancer/settings/settings_fields.h"
 #include "instancer/settings_panel.h"
 #include "render/render_state.h"
+#include "settings/settings_fields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "framework/lwp_chunk.h"
 #include "instancer/representative_list_io.h"
-#include "instancer/settings/representative_list_ops.h"
-#include "instancer/settings/settings_fields.h"
+#include "settings/representative_list_ops.h"
+#include "settings/settings_fields.h"
 
 namespace varnix {
 

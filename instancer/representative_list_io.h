@@ -8,8 +8,8 @@
 #pragma once
 
 #include "framework/host/lwio.h"
-#include "instancer/settings/representative_settings.h"
-#include "instancer/settings/settings_fields.h"
+#include "settings/representative_settings.h"
+#include "settings/settings_fields.h"
 
 #include <array>
 #include <vector>

@@ -10,10 +10,6 @@
 namespace varnix {
 namespace {
 
-Vec3 vec(const double v[3]) {
-    return {v[0], v[1], v[2]};
-}
-
 // The first tint shader of the registry that sits on `surface` tints the instance. The registry
 // is read without the lock: shaders are made and destroyed only outside rendering.
 void tint(SurfaceSample& sample, LWSurfaceID surface, double random) {
@@ -41,8 +37,8 @@ void sampleHostHit(const HostSurfaceHit& hit, SurfaceSample& sample) {
     sample.alphaOption = 2;
     sample.alpha = 1.0 - a.transparency;
     sample.distance = hit.distance;
-    sample.position = vec(a.wPos);
-    sample.normal = vec(a.wNorm);
+    sample.position = fromArray(a.wPos);
+    sample.normal = fromArray(a.wNorm);
     sample.colour = Colour::from(a.color);
     sample.luminosity = a.luminous;
     sample.diffuse = a.diffuse;

@@ -77,12 +77,6 @@ private:
     const bool lifted_;
 };
 
-void toArray(Vec3 v, double out[3]) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
-
 RayQuery queryFrom(Vec3 origin, Vec3 direction, double farDistance) {
     double o[3], d[3];
     toArray(origin, o);

@@ -85,15 +85,6 @@ private:
     double time_;
 };
 
-Vec3 vec(const double v[3]) {
-    return {v[0], v[1], v[2]};
-}
-
-void store(Vec3 v, double out[3]) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
-}
 
 // The bump texture's gradient, scaled by the amplitude, tilts the shading normal.
 void applyBump(SurfaceSample& sample, const ChannelReader& channels, LWMicropol& mp) {
@@ -103,11 +94,11 @@ void applyBump(SurfaceSample& sample, const ChannelReader& channels, LWMicropol&
     mp.txVal = 0.0;
     double gradient[3] = {0, 0, 0};
     hostServices.textureFuncs->gradient(bump, &mp, gradient);
-    const Vec3 g = vec(gradient) * amplitude;
+    const Vec3 g = fromArray(gradient) * amplitude;
     if (g.x == 0.0 && g.y == 0.0 && g.z == 0.0) return;
     sample.normal = normalize(sample.normal - g);
-    store(sample.normal, mp.wNorm);
-    mp.cosine = -dot(vec(mp.ray), sample.normal);
+    toArray(sample.normal, mp.wNorm);
+    mp.cosine = -dot(fromArray(mp.ray), sample.normal);
 }
 
 // A colour map's value at one corner: the polygon's own value for the corner first, else the
@@ -166,8 +157,8 @@ void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp,
                      double spotSlope) {
     sample = SurfaceSample{};
     sample.distance = mp.rayLength;
-    sample.position = vec(mp.wPos);
-    sample.normal = vec(mp.wNorm);
+    sample.position = fromArray(mp.wPos);
+    sample.normal = fromArray(mp.wNorm);
     sample.spotSize = mp.spotSize;
     sample.spotSlope = spotSlope;
     sample.object = mp.objID;

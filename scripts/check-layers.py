@@ -95,7 +95,7 @@ def test_allowed(test_path, target, target_folder, ranks):
     if part_of(target_folder) != "module" or target_folder == HOST_INTERFACE:
         return True  # the reference host is every suite's host, the neutral maths everyone's
     if own == "support":
-        return ranks[target_folder] <= ranks["instancer/settings"]
+        return ranks[target_folder] <= ranks["settings"]
     tested = module_layer_of_test(test_path, ranks)
     if tested is None:
         return False  # refhost, e2e: the module only through the loaded library

@@ -129,6 +129,86 @@ double surfaceBump(LWSurfaceID surface) {
     return bump ? *bump : 0.0;
 }
 
+// The four corners whose weights interpolate the polygon at a point: the two ends of the nearest
+// edge crossed on either side of the point along the scan line of the projection plane.
+struct ScanCorners {
+    int corner[4] = {0, 0, 0, 0};
+    double weight[4] = {0, 0, 0, 0};
+};
+
+// The scan line through `P` (the mesh's space) in the plane of the projection axes of `tag`.
+ScanCorners scanCorners(const PolygonRecord& p, const double P[3], int tag) {
+    const int count = p.vertexCount;
+    const int u = axisTable[tag + 1], v = axisTable[tag + 2];
+    ScanSide pos{unboundedDistance}, neg{-unboundedDistance};
+    if (count > 0) {
+        const float* prev = cornerPosition(p, count - 1);
+        for (int i = 0; i < count; ++i) {
+            const float* cur = cornerPosition(p, i);
+            if ((cur[v] >= P[v]) != (prev[v] >= P[v])) {
+                const double s = (P[v] - prev[v]) / (static_cast<double>(cur[v]) - prev[v]);
+                const double x = prev[u] + (static_cast<double>(cur[u]) - prev[u]) * s - P[u];
+                if (x >= 0.0) {
+                    if (x < pos.x) pos = {x, i, s};
+                } else if (x > neg.x) {
+                    neg = {x, i, s};
+                }
+            }
+            prev = cur;
+        }
+    }
+    const double denom = neg.x - pos.x;
+    const double w = denom == 0.0 ? 0.0 : neg.x / denom;
+    const auto startOf = [count](int edge) { return edge == 0 ? count - 1 : edge - 1; };
+    return {{startOf(neg.edge), neg.edge, startOf(pos.edge), pos.edge},
+            {(1.0 - neg.s) * (1.0 - w), neg.s * (1.0 - w), (1.0 - pos.s) * w, pos.s * w}};
+}
+
+// The micro-polygon's object and world transforms and the object's scale: the object's own
+// axes, composed with the instance's transform when the hit came out of one.
+void fillTransforms(LWMicropol& mp, const ObjectGeometry* geometry, bool hasTransform,
+                    const float toWorld[12]) {
+    double objectToWorld[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            objectToWorld[3 * r + c] = geometry ? geometry->objectToWorld[r][c] : (r == c ? 1 : 0);
+    if (!hasTransform) {
+        for (int i = 0; i < 9; ++i) {
+            mp.oXfrm[i] = objectToWorld[i];
+            mp.wXfrm[i] = geometry ? geometry->worldToObject[i / 3][i % 3] : (i % 4 == 0 ? 1 : 0);
+        }
+        mp.oScl[0] = mp.oScl[1] = mp.oScl[2] = 1.0;
+        return;
+    }
+    const float* m = toWorld;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            mp.oXfrm[3 * r + c] = m[4 * r] * objectToWorld[c] +
+                                  m[4 * r + 1] * objectToWorld[3 + c] +
+                                  m[4 * r + 2] * objectToWorld[6 + c];
+    invert3x3(mp.oXfrm, mp.wXfrm);
+    for (int c = 0; c < 3; ++c) {
+        const double axis[3] = {mp.oXfrm[c], mp.oXfrm[3 + c], mp.oXfrm[6 + c]};
+        mp.oScl[c] = length3(axis);
+    }
+}
+
+// The corners for the host's vertex-map interpolation: point IDs, weights, world positions.
+void fillCorners(LWMicropol& mp, const PolygonRecord& p, const ScanCorners& corners,
+                 bool hasTransform, const float toWorld[12]) {
+    if (p.vertexCount == 0) return;
+    for (int k = 0; k < 4; ++k) {
+        const PointRecord& point = *p.vertices[corners.corner[k]].point;
+        mp.verts[k] = point.id;
+        mp.weights[k] = static_cast<float>(corners.weight[k]);
+        const double at[3] = {point.position[0], point.position[1], point.position[2]};
+        double out[3] = {at[0], at[1], at[2]};
+        if (hasTransform) applyPoint(toWorld, at, out);
+        for (int a = 0; a < 3; ++a)
+            mp.vertsWPos[k][a] = static_cast<float>(out[a]);
+    }
+}
+
 } // namespace
 
 void RTreeObjectIntersect::fillLWPMicroPolygon(const ShadingHostFunctions& host) {
@@ -158,41 +238,16 @@ void RTreeObjectIntersect::fillLWPMicroPolygon(const ShadingHostFunctions& host)
     float face[3];
     faceNormal(p, face);
 
-    // Scan line through P in the projection plane: the nearest edge crossing on either side.
-    const int tag = polygonTag == nonPlanarTag ? 0 : polygonTag;
-    const int u = axisTable[tag + 1], v = axisTable[tag + 2];
-    ScanSide pos{unboundedDistance}, neg{-unboundedDistance};
-    if (count > 0) {
-        const float* prev = cornerPosition(p, count - 1);
-        for (int i = 0; i < count; ++i) {
-            const float* cur = cornerPosition(p, i);
-            if ((cur[v] >= P[v]) != (prev[v] >= P[v])) {
-                const double s = (P[v] - prev[v]) / (static_cast<double>(cur[v]) - prev[v]);
-                const double x = prev[u] + (static_cast<double>(cur[u]) - prev[u]) * s - P[u];
-                if (x >= 0.0) {
-                    if (x < pos.x) pos = {x, i, s};
-                } else if (x > neg.x) {
-                    neg = {x, i, s};
-                }
-            }
-            prev = cur;
-        }
-    }
-    const double denom = neg.x - pos.x;
-    const double w = denom == 0.0 ? 0.0 : neg.x / denom;
-    const auto startOf = [count](int edge) { return edge == 0 ? count - 1 : edge - 1; };
-    const int corner[4] = {startOf(neg.edge), neg.edge, startOf(pos.edge), pos.edge};
-    const double weight[4] = {(1.0 - neg.s) * (1.0 - w), neg.s * (1.0 - w), (1.0 - pos.s) * w,
-                              pos.s * w};
+    const ScanCorners corners = scanCorners(p, P, polygonTag == nonPlanarTag ? 0 : polygonTag);
 
     // Position on the undeformed mesh and the smoothed normal, interpolated alike.
     double oPos[3] = {0, 0, 0}, smooth[3] = {0, 0, 0};
     if (count > 0) {
         for (int k = 0; k < 4; ++k) {
-            const VertexRecord& vr = p.vertices[corner[k]];
+            const VertexRecord& vr = p.vertices[corners.corner[k]];
             for (int a = 0; a < 3; ++a) {
-                oPos[a] += weight[k] * vr.point->basePosition[a];
-                smooth[a] += weight[k] * vr.normal[a];
+                oPos[a] += corners.weight[k] * vr.point->basePosition[a];
+                smooth[a] += corners.weight[k] * vr.normal[a];
             }
         }
     }
@@ -226,46 +281,12 @@ void RTreeObjectIntersect::fillLWPMicroPolygon(const ShadingHostFunctions& host)
     const double incidence = (mp.cosine + 1.0) * 0.5;
     mp.spotSize = spotSize / (incidence > 1e-6 ? incidence : 1e-6);
 
-    // Transforms.
-    double objectToWorld[9];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            objectToWorld[3 * r + c] = geometry ? geometry->objectToWorld[r][c] : (r == c ? 1 : 0);
-    if (!hasTransform) {
-        for (int i = 0; i < 9; ++i) {
-            mp.oXfrm[i] = objectToWorld[i];
-            mp.wXfrm[i] = geometry ? geometry->worldToObject[i / 3][i % 3] : (i % 4 == 0 ? 1 : 0);
-        }
-        mp.oScl[0] = mp.oScl[1] = mp.oScl[2] = 1.0;
-    } else {
-        const float* m = transform.toWorld;
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                mp.oXfrm[3 * r + c] = m[4 * r] * objectToWorld[c] +
-                                      m[4 * r + 1] * objectToWorld[3 + c] +
-                                      m[4 * r + 2] * objectToWorld[6 + c];
-        invert3x3(mp.oXfrm, mp.wXfrm);
-        for (int c = 0; c < 3; ++c) {
-            const double axis[3] = {mp.oXfrm[c], mp.oXfrm[3 + c], mp.oXfrm[6 + c]};
-            mp.oScl[c] = length3(axis);
-        }
-    }
+    fillTransforms(mp, geometry, hasTransform, transform.toWorld);
     mp.objID = geometry ? geometry->item : LWITEM_NULL;
     mp.srfID = p.surface;
     mp.polygon = p.id;
 
-    // Corners for the host's vertex-map interpolation.
-    for (int k = 0; k < 4; ++k) {
-        if (count == 0) break;
-        const PointRecord& point = *p.vertices[corner[k]].point;
-        mp.verts[k] = point.id;
-        mp.weights[k] = static_cast<float>(weight[k]);
-        const double at[3] = {point.position[0], point.position[1], point.position[2]};
-        double out[3] = {at[0], at[1], at[2]};
-        if (hasTransform) applyPoint(transform.toWorld, at, out);
-        for (int a = 0; a < 3; ++a)
-            mp.vertsWPos[k][a] = static_cast<float>(out[a]);
-    }
+    fillCorners(mp, p, corners, hasTransform, transform.toWorld);
 }
 
 void RTreeObjectIntersect::fillTransformed(const ShadingHostFunctions& host,

@@ -26,10 +26,6 @@ PathId polygonId(const SurfaceEmitterMesh& mesh, std::uint32_t polygon) {
     return reinterpret_cast<PathId>(mesh.polygons[polygon]);
 }
 
-float dot(Vec3f a, Vec3f b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // The refinement stack of one patch: last in, first out.
 class CellStack {
 public:

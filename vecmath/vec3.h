@@ -50,11 +50,24 @@ inline Vec3f operator-(Vec3f a, Vec3f b) {
 inline Vec3f operator*(Vec3f a, float s) {
     return {a.x * s, a.y * s, a.z * s};
 }
+inline float dot(Vec3f a, Vec3f b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3f cross(Vec3f a, Vec3f b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline Vec3 widen(Vec3f a) {
     return {a.x, a.y, a.z};
+}
+
+// A host record's three doubles as a vector, and back.
+inline Vec3 fromArray(const double v[3]) {
+    return {v[0], v[1], v[2]};
+}
+inline void toArray(Vec3 v, double out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
 }
 
 // The world up direction: what a zero vector normalizes to.

@@ -30,24 +30,13 @@ unsigned maskOf(RayKind kind) {
     return kCastsShadow;
 }
 
-FloatVec sub(FloatVec a, FloatVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-FloatVec crossF(FloatVec a, FloatVec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float dotF(FloatVec a, FloatVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-FloatVec normalizeF(FloatVec a) {
-    const float l = std::sqrt(dotF(a, a));
-    if (!(l > 0.0f) || !std::isfinite(l)) return {0.0f, 1.0f, 0.0f};
-    return {a.x / l, a.y / l, a.z / l};
-}
-
 // Face normal of corners P0 .. Plast: normalize((Plast - P1) x (P0 - P1)) in single precision;
 // fewer than three corners give (0, 1, 0).
 FloatVec faceNormal(const std::vector<FloatVec>& points, const MeshPolygon& p) {
     if (p.vertices.size() < 3) return {0.0f, 1.0f, 0.0f};
     const FloatVec p0 = points[p.vertices[0]], p1 = points[p.vertices[1]],
                    last = points[p.vertices.back()];
-    return normalizeF(crossF(sub(last, p1), sub(p0, p1)));
+    return normalize(cross(last - p1, p0 - p1));
 }
 
 // Projection tag: 3 for a non-planar polygon, else the dominant axis of its normal (ties prefer
@@ -64,7 +53,7 @@ std::uint8_t projectionTag(const std::vector<FloatVec>& points, const MeshPolygo
         c = {c.x * k, c.y * k, c.z * k};
         double sum = 0.0;
         for (std::uint32_t v : p.vertices) {
-            const float d = dotF(normalizeF(sub(points[v], c)), n);
+            const float d = dot(normalize(points[v] - c), n);
             sum += static_cast<double>(d) * d;
         }
         if (!(std::sqrt(sum / static_cast<double>(p.vertices.size())) < 1e-5)) return 3;
@@ -100,9 +89,9 @@ void smoothNormals(HostObject& o, double time) {
             for (std::uint32_t q : adjacent[v]) {
                 if (q == p) continue;
                 const FloatVec nq = o.faceNormals[q];
-                if (dotF(n, nq) > c) sum = {sum.x + nq.x, sum.y + nq.y, sum.z + nq.z};
+                if (dot(n, nq) > c) sum = sum + nq;
             }
-            o.cornerNormals.push_back(normalizeF(sum));
+            o.cornerNormals.push_back(normalize(sum));
         }
     }
 }

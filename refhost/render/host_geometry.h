@@ -24,6 +24,7 @@
 #include "refhost/scene/item.h"
 #include "refhost/scene/matrix34.h"
 #include "refhost/scene/object_mesh.h"
+#include "vecmath/vec3.h"
 
 namespace refhost {
 
@@ -31,9 +32,8 @@ class Scene;
 
 namespace render {
 
-struct FloatVec {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+// Single-precision points and normals of the traced meshes: the neutral Vec3f.
+using FloatVec = varnix::Vec3f;
 
 enum class RayKind { Camera, Secondary, Shadow };
 

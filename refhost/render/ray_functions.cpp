@@ -10,12 +10,11 @@ namespace {
 thread_local const SceneTracer* tlsTracer = nullptr;
 thread_local int tlsDepth = 0;
 
-using shading::load;
 using shading::store;
 
 int illuminate(LWItemID light, const LWDVector position, LWDVector direction, LWDVector color) {
     Vec3 d, c;
-    const int lit = tlsTracer && position ? tlsTracer->illuminate(light, load(position), d, c) : 0;
+    const int lit = tlsTracer && position ? tlsTracer->illuminate(light, varnix::fromArray(position), d, c) : 0;
     store(d, direction);
     store(c, color);
     return lit;
@@ -24,21 +23,21 @@ int illuminate(LWItemID light, const LWDVector position, LWDVector direction, LW
 double rayTrace(const LWDVector position, const LWDVector direction, LWDVector color) {
     Vec3 c;
     const double d = tlsTracer && position && direction
-                         ? tlsTracer->rayTrace(load(position), load(direction), c, tlsDepth)
+                         ? tlsTracer->rayTrace(varnix::fromArray(position), varnix::fromArray(direction), c, tlsDepth)
                          : -1.0;
     store(c, color);
     return d;
 }
 
 double rayCast(const LWDVector position, const LWDVector direction) {
-    return tlsTracer && position && direction ? tlsTracer->rayCast(load(position), load(direction))
+    return tlsTracer && position && direction ? tlsTracer->rayCast(varnix::fromArray(position), varnix::fromArray(direction))
                                               : -1.0;
 }
 
 double rayShade(const LWDVector position, const LWDVector direction,
                 struct st_LWShaderAccess* access) {
     return tlsTracer && position && direction
-               ? tlsTracer->rayShade(load(position), load(direction), access, tlsDepth)
+               ? tlsTracer->rayShade(varnix::fromArray(position), varnix::fromArray(direction), access, tlsDepth)
                : -1.0;
 }
 

@@ -56,9 +56,9 @@ void fillShaderAccess(const shading::SurfaceSample& s, const LWMicropol& mp,
 }
 
 void readShaderAccess(const LWShaderAccess& a, shading::SurfaceSample& s) {
-    const Vec3 normal = shading::load(a.wNorm);
+    const Vec3 normal = varnix::fromArray(a.wNorm);
     if (shading::isFinite(normal)) s.normal = normalize(normal);
-    const Vec3 colour = shading::load(a.color);
+    const Vec3 colour = varnix::fromArray(a.color);
     if (shading::isFinite(colour)) s.colour = colour;
     take(s.luminosity, a.luminous);
     take(s.diffuse, a.diffuse);

@@ -22,7 +22,6 @@ inline void store(Vec3 v, double* out) {
     out[1] = v.y;
     out[2] = v.z;
 }
-inline Vec3 load(const double* in) { return {in[0], in[1], in[2]}; }
 inline bool isFinite(Vec3 a) {
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
 }

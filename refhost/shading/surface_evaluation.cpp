@@ -59,7 +59,7 @@ public:
             mp_.txVal = 0.2989 * v[0] + 0.5866 * v[1] + 0.1144 * v[2];
             textureFunctionsTable()->evaluate(tex, &mp_, v);
         }
-        return load(v);
+        return varnix::fromArray(v);
     }
     void bump(SurfaceSample& s) const {
         const double amplitude = plain(sc::kBump);
@@ -68,13 +68,13 @@ public:
         mp_.txVal = 0.0;
         double g[3] = {0.0, 0.0, 0.0};
         textureFunctionsTable()->gradient(tex, &mp_, g);
-        const Vec3 grad = load(g) * amplitude;
+        const Vec3 grad = varnix::fromArray(g) * amplitude;
         if (grad == Vec3{}) return;
         s.normal = normalize(s.normal - grad);
         mp_.wNorm[0] = s.normal.x;
         mp_.wNorm[1] = s.normal.y;
         mp_.wNorm[2] = s.normal.z;
-        mp_.cosine = -dot(load(mp_.ray), s.normal);
+        mp_.cosine = -dot(varnix::fromArray(mp_.ray), s.normal);
     }
 
 private:
@@ -115,8 +115,8 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
                               const SurfaceTextures& textures) {
     SurfaceSample s;
     s.distance = mp.rayLength;
-    s.position = load(mp.wPos);
-    s.normal = load(mp.wNorm);
+    s.position = varnix::fromArray(mp.wPos);
+    s.normal = varnix::fromArray(mp.wNorm);
     s.spotSize = mp.spotSize;
     s.spotSlope = p.spotSlope;
     s.object = p.object ? p.object->id : kNullItem;

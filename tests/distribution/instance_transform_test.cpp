@@ -4,7 +4,7 @@
 
 #include "distribution/emitters.h"
 #include "distribution/random.h"
-#include "instancer/settings/representative_settings.h"
+#include "settings/representative_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "distribution/build_nodes.h"
-#include "instancer/settings/instancer_settings.h"
+#include "settings/instancer_settings.h"
 
 namespace varnix::test {
 

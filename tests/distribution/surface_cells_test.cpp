@@ -5,7 +5,7 @@
 #include "distribution/surface_emitter_mesh.h"
 #include "framework/host_services.h"
 #include "framework/plugin_exception.h"
-#include "instancer/settings/instancer_settings.h"
+#include "settings/instancer_settings.h"
 #include "tests/support/host_scene.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The instancer object: defaults, registry membership, description, renumbering, the object check
 // and list editing.
 #include "instancer/ostrel_instance_object.h"
-#include "instancer/settings/settings_fields.h"
 #include "render/render_state.h"
+#include "settings/settings_fields.h"
 #include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 #pragma once
 
 #include "framework/host/lwtypes.h"
-#include "instancer/settings/instancer_settings.h"
 #include "refhost/particles/particle_services.h"
 #include "refhost/scene/scene_builder.h"
 #include "refhost/services/service_host.h"
+#include "settings/instancer_settings.h"
 
 #include <cstdint>
 #include <memory>

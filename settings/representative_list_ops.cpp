@@ -1,4 +1,4 @@
-#include "instancer/settings/representative_list_ops.h"
+#include "settings/representative_list_ops.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,7 +5,7 @@
 // `RepresentativeSettings` and the constructor of `OstrelInstanceObject`.
 #pragma once
 
-#include "instancer/settings/representative_settings.h"
+#include "settings/representative_settings.h"
 
 #include <array>
 #include <span>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/host/lwrender.h"
-#include "instancer/settings/representative_settings.h"
+#include "settings/representative_settings.h"
 
 #include <cstddef>
 #include <string>

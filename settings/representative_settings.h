@@ -3,7 +3,7 @@
 // Defaults live in the member initialisers below and nowhere else: a default-constructed
 // `RepresentativeSettings` is the fresh entry of a new instancer, and a list block of an older
 // version leaves the fields it does not hold at these values. Labels, value lists and ranges of the
-// fields are declared once in instancer/settings/settings_fields.h.
+// fields are declared once in settings/settings_fields.h.
 #pragma once
 
 #include "framework/host/lwtypes.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/host/lwtypes.h"
-#include "instancer/settings/representative_list_ops.h"
+#include "settings/representative_list_ops.h"
 
 namespace varnix {
 
