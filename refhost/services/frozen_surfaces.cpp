@@ -86,6 +86,13 @@ private:
         return (length * 31 + c(0) * 7 + c(length > 3 ? 3 : 0) * 11 + c(length - 1) * 13) % kSize;
     }
 
+    // Names are short: a plain loop beats a call to memcmp.
+    static bool sameBytes(const char* a, const char* b, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     std::array<int, kSize> entries_;
     std::array<std::size_t, kSlotNames.size()> lengths_{};
 };
