@@ -4,6 +4,7 @@
 #include "framework/host_services.h"
 #include "render/light_contribution.h"
 #include "render/secondary_rays.h"
+#include "shading_model/shaded_colour.h"
 
 namespace varnix {
 namespace {
@@ -38,13 +39,6 @@ Colour shadeHit(const SurfaceSample& s, Vec3 toViewer, double currentIor, int bu
         specular += c.specular;
     }
 
-    const ShadingScene& scene = context.scene();
-    const double fog = scene.fog.amount(s.distance + s.extraDistance);
-    if (scene.fog.type != 0)
-        diffuse = fogBlend(diffuse, scene.fogColour(toViewer * -1.0), fog);
-    if (s.transparency != 0.0) diffuse *= 1.0 - s.transparency;
-    if (s.specularity != 0.0) specular = fogFade(specular, fog);
-
     const Colour secondary =
         secondaryContribution(s, toViewer, currentIor, budget, context, compositing);
 
@@ -62,8 +56,10 @@ Colour shadeHit(const SurfaceSample& s, Vec3 toViewer, double currentIor, int bu
             (1.0 - s.transparency) + s.transparency * compositing.coverage;
     }
 
-    return finiteNonNegative(diffuse) + finiteNonNegative(specular) +
-           finiteNonNegative(secondary);
+    const ShadingScene& scene = context.scene();
+    return shadedColour(diffuse, specular, secondary, s.transparency, s.specularity,
+                        scene.fog.amount(s.distance + s.extraDistance),
+                        [&] { return scene.fogColour(toViewer * -1.0); });
 }
 
 } // namespace varnix

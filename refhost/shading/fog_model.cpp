@@ -9,11 +9,14 @@ FogModel::FogModel(const Fog& fog, const Backdrop& backdrop)
             fog.maxAmount},
       fog_(fog), backdrop_(backdrop) {}
 
+Vec3 FogModel::colour(Vec3 direction) const {
+    return fog_.backdropFog ? backdropColor(backdrop_, direction) : fog_.color;
+}
+
 Vec3 FogModel::blend(Vec3 c, double distance, Vec3 direction) const {
     const double a = amount(distance);
     if (a == 0.0) return c;
-    const Vec3 fogColour = fog_.backdropFog ? backdropColor(backdrop_, direction) : fog_.color;
-    return varnix::fogBlend(c, fogColour, a);
+    return varnix::fogBlend(c, colour(direction), a);
 }
 
 Vec3 FogModel::fade(Vec3 c, double distance) const {

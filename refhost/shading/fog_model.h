@@ -18,6 +18,8 @@ public:
     bool active() const { return ramp_.type != 0; }
     // The fog amount at `distance` metres along the whole ray path (shading_model/fog_ramp.h).
     double amount(double distance) const { return ramp_.amount(distance); }
+    // The fog's colour for a ray along `direction`: the backdrop's for backdrop fog, else its own.
+    Vec3 colour(Vec3 direction) const;
     // c + (fog colour - c) * amount; the fog colour is the backdrop along `direction` for
     // backdrop fog.
     Vec3 blend(Vec3 c, double distance, Vec3 direction) const;

@@ -4,6 +4,7 @@
 
 #include "refhost/shading/secondary_rays.h"
 #include "refhost/shading/shading_math.h"
+#include "shading_model/shaded_colour.h"
 
 namespace refhost::shading {
 
@@ -26,11 +27,6 @@ Vec3 shadeHit(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& 
         p = p + c.specular;
     }
 
-    const double fogDistance = s.distance + s.extraDistance;
-    d = settings.fog.blend(d, fogDistance, -in.view);
-    if (s.transparency != 0.0) d = d * (1.0 - s.transparency);
-    if (s.specularity != 0.0) p = settings.fog.fade(p, fogDistance);
-
     Vec3 x = secondaryContribution(s, in, host, coverage);
     switch (s.alphaOption) {
     case 1:
@@ -43,7 +39,9 @@ Vec3 shadeHit(const SurfaceSample& s, const ShadeInputs& in, const ShadingHost& 
         coverage = s.alpha + (1.0 - s.alpha) * coverage;
         break;
     }
-    return finiteNonNegative(d) + finiteNonNegative(p) + finiteNonNegative(x);
+    return varnix::shadedColour(d, p, x, s.transparency, s.specularity,
+                                settings.fog.amount(s.distance + s.extraDistance),
+                                [&] { return settings.fog.colour(-in.view); });
 }
 
 } // namespace refhost::shading
