@@ -59,7 +59,7 @@ void sampleHostHit(const HostSurfaceHit& hit, SurfaceSample& sample) {
 } // namespace
 
 void sampleHit(RayHit& hit, const ShadingHostFunctions& host, SurfaceSample& sample) {
-    if (auto* instanceHit = dynamic_cast<RTreeObjectIntersect*>(&hit)) {
+    if (auto* instanceHit = objectHitOf(hit)) {
         sampleInstanceHit(*instanceHit, host, sample);
     } else if (const auto* hostHit = dynamic_cast<const HostSurfaceHit*>(&hit)) {
         sampleHostHit(*hostHit, sample);

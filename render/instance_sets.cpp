@@ -9,10 +9,11 @@ namespace varnix {
 void findColourHits(const InstanceSets& sets, RayQuery& ray, ColourRayHits& hits) {
     for (const Intersectable* solid : {sets.opaque, sets.refractive}) {
         if (!solid) continue;
-        auto candidate = std::make_unique<RTreeObjectIntersect>();
-        if (!solid->nearestHit(ray, *candidate)) continue;
-        ray.farDistance = candidate->distance;
-        hits.nearest = std::move(candidate);
+        // On the stack: a ray that meets nothing allocates nothing.
+        RTreeObjectIntersect candidate;
+        if (!solid->nearestHit(ray, candidate)) continue;
+        ray.farDistance = candidate.distance;
+        hits.nearest = std::make_unique<RTreeObjectIntersect>(candidate);
     }
     if (sets.seeThrough) sets.seeThrough->collectHits(hits.seeThrough, ray);
 }

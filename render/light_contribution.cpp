@@ -20,53 +20,6 @@ static_assert(static_cast<int>(Falloff::Off) == LWLFALL_OFF &&
 
 namespace {
 
-// What shading reads of one light at the scene's time.
-struct LightAtTime {
-    LWItemID item = nullptr;
-    int type = LWLIGHT_DISTANT;
-    unsigned int flags = 0;
-    int shadowType = LWLSHAD_OFF;
-    int falloff = LWLFALL_OFF;
-    double range = 1.0;
-    int quality = 1;
-    Colour colour;       // colour times intensity
-    Colour shadowColour; // shadow colour times intensity
-    // The light's world position and world axes (scale included). Every place of the light is
-    // taken in world space, so that a light parented to a moving item shines from where it is.
-    Vec3 position, right, up, forward;
-    double coneRadius = 0.0, coneEdge = 0.0;
-
-    static LightAtTime read(LWItemID light, double time) {
-        LightAtTime l;
-        l.item = light;
-        const LWLightInfo* info = hostServices.lightInfo;
-        const LWItemInfo* items = hostServices.itemInfo;
-        if (!info || !items) return l;
-        double c[3] = {0, 0, 0};
-        l.type = info->type(light);
-        l.flags = info->flags(light);
-        l.shadowType = info->shadowType(light);
-        l.falloff = info->falloff(light);
-        l.range = info->range(light, time);
-        l.quality = info->quality(light);
-        info->color(light, time, c);
-        l.colour = Colour::from(c);
-        info->shadowColor(light, time, c);
-        l.shadowColour = Colour::from(c) * info->intensity(light, time);
-        if (l.type == LWLIGHT_SPOT) info->coneAngles(light, time, &l.coneRadius, &l.coneEdge);
-        auto param = [&](LWItemParam which) {
-            double v[3] = {0, 0, 0};
-            items->param(light, which, time, v);
-            return Vec3{v[0], v[1], v[2]};
-        };
-        l.position = param(LWIP_W_POSITION);
-        l.right = param(LWIP_RIGHT);
-        l.up = param(LWIP_UP);
-        l.forward = param(LWIP_FORWARD);
-        return l;
-    }
-};
-
 unsigned int shadowOptions(LWItemID object) {
     const LWObjectInfo* info = hostServices.objectInfo;
     return object && info && info->shadowOpts ? info->shadowOpts(object) : 0u;
@@ -83,7 +36,7 @@ bool takesShadows(LWItemID object) {
     return !object || (shadowOptions(object) & (LWOSHAD_SELF | LWOSHAD_RECEIVE)) != 0;
 }
 
-Vec3 directionTowards(const LightAtTime& light, Vec3 point) {
+Vec3 directionTowards(const LightFacts& light, Vec3 point) {
     if (light.type == LWLIGHT_DISTANT) return normalize(light.forward * -1.0);
     return normalize(light.position - point);
 }
@@ -93,7 +46,7 @@ LightContribution scaled(const Reflectance& r, Colour by) {
 }
 
 // Distant, point and spot lights.
-LightContribution pointLike(const LightAtTime& light, const SurfaceSample& s, Vec3 toViewer,
+LightContribution pointLike(const LightFacts& light, const SurfaceSample& s, Vec3 toViewer,
                             const ModuleTracer& context) {
     const double d = light.type == LWLIGHT_DISTANT ? 1e14 : length(light.position - s.position);
     const double f = falloffFactor(static_cast<Falloff>(light.falloff), light.range, d);
@@ -143,7 +96,7 @@ LightContribution pointLike(const LightAtTime& light, const SurfaceSample& s, Ve
 
 // The light of one sample point of an area or linear light `d` metres away along `toSample`:
 // the shadow colour when host geometry is in between, else what the instances let through.
-Colour sampleLight(const LightAtTime& light, const SurfaceSample& s, Vec3 toSample, double d,
+Colour sampleLight(const LightFacts& light, const SurfaceSample& s, Vec3 toSample, double d,
                    const ModuleTracer& context) {
     if (LWRayCastFunc* rayCast = context.host().rayCast) {
         const double origin[3] = {s.position.x, s.position.y, s.position.z};
@@ -158,7 +111,7 @@ Colour sampleLight(const LightAtTime& light, const SurfaceSample& s, Vec3 toSamp
 }
 
 // Area and linear lights, sampled over their extent.
-LightContribution sampled(const LightAtTime& light, const SurfaceSample& s, Vec3 toViewer,
+LightContribution sampled(const LightFacts& light, const SurfaceSample& s, Vec3 toViewer,
                           int budget, const ModuleTracer& context) {
     const Colour lit = light.colour;
     const Colour shadow = light.shadowColour;
@@ -203,11 +156,10 @@ LightContribution sampled(const LightAtTime& light, const SurfaceSample& s, Vec3
 
 } // namespace
 
-LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
-                                    int budget, const ModuleTracer& context) {
-    if (excluded(sample.object, light)) return {};
+LightContribution lightContribution(const LightFacts& l, const SurfaceSample& sample,
+                                    Vec3 toViewer, int budget, const ModuleTracer& context) {
+    if (excluded(sample.object, l.item)) return {};
     if (sample.diffuse == 0.0 && sample.specularity == 0.0 && sample.translucency == 0.0) return {};
-    const LightAtTime l = LightAtTime::read(light, context.scene().time);
     switch (l.type) {
     case LWLIGHT_DISTANT:
     case LWLIGHT_POINT:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/host/lwtypes.h"
+#include "render/light_facts.h"
 #include "render/module_tracer.h"
 #include "render/surface_sample.h"
 #include "vecmath/colour.h"
@@ -21,9 +22,9 @@ struct LightContribution {
 };
 
 // `toViewer` unit, back along the ray; `budget` caps the samples of area and linear lights.
-// Reads the light through the host's light and item services at the scene's time. Throws
-// PluginException from an instance hit's evaluation in a shadow test.
-LightContribution lightContribution(LWItemID light, const SurfaceSample& sample, Vec3 toViewer,
-                                    int budget, const ModuleTracer& context);
+// `light` as read for the scene's time (ShadingScene::lights). Throws PluginException from an
+// instance hit's evaluation in a shadow test.
+LightContribution lightContribution(const LightFacts& light, const SurfaceSample& sample,
+                                    Vec3 toViewer, int budget, const ModuleTracer& context);
 
 } // namespace varnix

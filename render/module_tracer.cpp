@@ -33,6 +33,7 @@ ShadingScene ShadingScene::fromHost() {
             fog.colour = Colour::from(colour);
         }
     }
+    scene.lights = activeLights(scene.time);
     return scene;
 }
 
@@ -65,27 +66,15 @@ namespace {
 // zero, and raises it again after.
 class NestingLift {
 public:
-    NestingLift() {
-        LWPMutexGuard guard(&renderMutex);
-        if (pixelFilterNesting > 0) {
-            --pixelFilterNesting;
-            lifted_ = true;
-        }
-    }
+    NestingLift() : lifted_(lowerPixelFilterNestingIfRaised()) {}
     ~NestingLift() {
-        if (!lifted_) return;
-        try {
-            LWPMutexGuard guard(&renderMutex);
-            ++pixelFilterNesting;
-        } catch (...) {
-            // The mutex was taken a moment ago; it cannot have gone.
-        }
+        if (lifted_) ++pixelFilterNesting;
     }
     NestingLift(const NestingLift&) = delete;
     NestingLift& operator=(const NestingLift&) = delete;
 
 private:
-    bool lifted_ = false;
+    const bool lifted_;
 };
 
 RayQuery queryFrom(Vec3 origin, Vec3 direction, double farDistance) {
@@ -145,8 +134,7 @@ namespace {
 // The instance path of a hit: an instance hit's own, or for a host surface one that names its
 // object and no instance.
 InstancePath pathOf(const RayHit& hit) {
-    if (const auto* instanceHit = dynamic_cast<const RTreeObjectIntersect*>(&hit))
-        return instanceHit->path;
+    if (const auto* instanceHit = objectHitOf(hit)) return instanceHit->path;
     InstancePath path;
     if (const auto* hostHit = dynamic_cast<const HostSurfaceHit*>(&hit))
         path.object = hostHit->access.objID;

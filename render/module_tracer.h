@@ -8,6 +8,7 @@
 
 #include "render/fog.h"
 #include "render/instance_sets.h"
+#include "render/light_facts.h"
 #include "spatial/instance_path.h"
 #include "spatial/rtree_object_intersect.h"
 #include "vecmath/colour.h"
@@ -15,12 +16,14 @@
 
 namespace varnix {
 
-// Scene settings shading reads once per host call rather than once per light or ray.
+// Scene settings and lights shading reads: once per render pass (PassFacts), or once per host
+// call outside a pass, rather than once per light or ray.
 struct ShadingScene {
     double time = 0.0;     // seconds
     int renderOptions = 0; // LWROPT_* bits
     int recursionDepth = 1;
     Fog fog;
+    std::vector<LightFacts> lights; // the active lights at `time`, first to last
 
     // From the module's service slots at the host's current time (neutral values without them).
     static ShadingScene fromHost();

@@ -15,57 +15,77 @@
 
 namespace varnix {
 
-CameraRay pixelCameraRay(double sx, double sy, int passIndex) {
-    CameraRay ray;
+PixelCamera PixelCamera::read(int passIndex) {
+    PixelCamera c;
     const LWSceneInfo* scene = hostServices.sceneInfo;
     const LWCameraInfo* cameras = hostServices.cameraInfo;
     const LWItemInfo* items = hostServices.itemInfo;
-    if (!scene || !scene->renderCamera || !cameras || !items) return ray;
+    if (!scene || !scene->renderCamera || !cameras || !items) return c;
     const double time = hostServices.timeInfo ? hostServices.timeInfo->time : 0.0;
     const LWItemID camera = scene->renderCamera(time);
-    if (!camera) return ray;
+    if (!camera) return c;
 
     auto param = [&](LWItemParam which) {
         double v[3] = {0, 0, 0};
         items->param(camera, which, time, v);
         return Vec3{v[0], v[1], v[2]};
     };
-    const Vec3 R = param(LWIP_RIGHT), U = param(LWIP_UP), F = param(LWIP_FORWARD);
-    double zoom = cameras->zoomFactor(camera, time);
-    if (!(zoom >= 1e-10)) zoom = 1e-10;
-    const double fd = cameras->focalDistance(camera, time);
+    c.right = param(LWIP_RIGHT);
+    c.up = param(LWIP_UP);
+    c.forward = param(LWIP_FORWARD);
+    c.zoom = cameras->zoomFactor(camera, time);
+    if (!(c.zoom >= 1e-10)) c.zoom = 1e-10;
+    c.focalDistance = cameras->focalDistance(camera, time);
     int width = 0, height = 0;
     cameras->resolution(camera, &width, &height);
-    const double w = width, h = height;
-    const double pa = cameras->pixelAspect(camera, time);
-
-    const double u = (sx + 0.5 - w / 2.0) * pa / (h / 2.0);
-    const double v = (h / 2.0 - sy - 0.5) / (h / 2.0);
-    Vec3 D = F * fd + U * (v * fd / zoom) + R * (u * fd / zoom);
-    ray.origin = param(LWIP_W_POSITION);
+    c.width = width;
+    c.height = height;
+    c.pixelAspect = cameras->pixelAspect(camera, time);
+    c.position = param(LWIP_W_POSITION);
     if (scene->renderOpts & LWROPT_DEPTHOFFIELD) {
         const LensOffset lens = lensOffset(scene->maxSamplesPerPixel, passIndex);
         const double aperture =
             cameras->focalLength(camera, time) / cameras->fStop(camera, time) * 0.001;
         // An f-stop of 0 (or one that underflows the division) gives no lens a ray can leave.
         if (std::isfinite(aperture)) {
-            const Vec3 offset =
-                normalize(R) * (aperture * lens.x) + normalize(U) * (aperture * lens.y);
-            ray.origin = ray.origin + offset;
-            D = D - offset;
+            c.lensShift =
+                normalize(c.right) * (aperture * lens.x) + normalize(c.up) * (aperture * lens.y);
+            c.depthOfField = true;
         }
+    }
+    double hfov = 0.0, vfov = 0.0;
+    cameras->fovAngles(camera, time, &hfov, &vfov);
+    c.spotSlope = std::tan(hfov / 2.0) * footprintScale(scene->maxSamplesPerPixel) / c.width;
+    c.valid = width > 0 && height > 0;
+    return c;
+}
+
+CameraRay PixelCamera::ray(double sx, double sy) const {
+    CameraRay ray;
+    if (!valid) return ray;
+    const double w = width, h = height, fd = focalDistance;
+    const Vec3 R = right, U = up, F = forward;
+    const double u = (sx + 0.5 - w / 2.0) * pixelAspect / (h / 2.0);
+    const double v = (h / 2.0 - sy - 0.5) / (h / 2.0);
+    Vec3 D = F * fd + U * (v * fd / zoom) + R * (u * fd / zoom);
+    ray.origin = position;
+    if (depthOfField) {
+        ray.origin = ray.origin + lensShift;
+        D = D - lensShift;
     }
     ray.direction = normalize(D);
     ray.forward = normalize(F);
-    double hfov = 0.0, vfov = 0.0;
-    cameras->fovAngles(camera, time, &hfov, &vfov);
-    ray.spotSlope = std::tan(hfov / 2.0) * footprintScale(scene->maxSamplesPerPixel) / w;
+    ray.spotSlope = spotSlope;
     // A camera ray that is not finite everywhere is no ray the host could trace for shading.
     const auto finite = [](const Vec3& p) {
         return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     };
-    ray.valid = width > 0 && height > 0 && finite(ray.origin) && finite(ray.direction);
+    ray.valid = finite(ray.origin) && finite(ray.direction);
     return ray;
+}
+
+CameraRay pixelCameraRay(double sx, double sy, int passIndex) {
+    return PixelCamera::read(passIndex).ray(sx, sy);
 }
 
 namespace {
@@ -75,18 +95,8 @@ namespace {
 // handler.
 class NestingHold {
 public:
-    NestingHold() {
-        LWPMutexGuard guard(&renderMutex);
-        ++pixelFilterNesting;
-    }
-    ~NestingHold() {
-        try {
-            LWPMutexGuard guard(&renderMutex);
-            --pixelFilterNesting;
-        } catch (...) {
-            // The mutex was taken a moment ago; it cannot have gone.
-        }
-    }
+    NestingHold() { ++pixelFilterNesting; }
+    ~NestingHold() { --pixelFilterNesting; }
     NestingHold(const NestingHold&) = delete;
     NestingHold& operator=(const NestingHold&) = delete;
 };
@@ -105,8 +115,14 @@ double farDistanceOf(const LWPixelAccess& access, const CameraRay& ray) {
 } // namespace
 
 void evaluatePixel(const LWPixelAccess& access, int passIndex, const InstanceSets& sets) {
-    if (justCastShadows || !applies(LWVOLUMETRIC_HCLASS)) return;
-    const CameraRay camera = pixelCameraRay(access.sx, access.sy, passIndex);
+    if (justCastShadows) return;
+    evaluatePixel(access, PassFacts::read(), PixelCamera::read(passIndex), sets);
+}
+
+void evaluatePixel(const LWPixelAccess& access, const PassFacts& pass, const PixelCamera& pixels,
+                   const InstanceSets& sets) {
+    if (justCastShadows || !pass.volumetricApplies) return;
+    const CameraRay camera = pixels.ray(access.sx, access.sy);
     if (!camera.valid) return;
     const double farDistance = farDistanceOf(access, camera);
     if (!(farDistance > 0.0)) return;
@@ -124,7 +140,7 @@ void evaluatePixel(const LWPixelAccess& access, int passIndex, const InstanceSet
     access.getVal(LWBUF_RED, 3, colour);
     const ShadingHostFunctions host{access.illuminate, access.rayTrace, access.rayCast,
                                     access.rayShade};
-    const ShadingScene scene = ShadingScene::fromHost();
+    const ShadingScene& scene = pass.scene;
     const Vec3 toViewer = camera.direction * -1.0;
     Compositing compositing{alpha, {colour[0], colour[1], colour[2]}, alpha};
     double nearestLayer = farDistance;

@@ -11,22 +11,29 @@ namespace varnix {
 
 LWError PixelFilter::init(int) {
     passIndex_ = -1;
+    pass_.reset();
     return nullptr;
 }
 
 void PixelFilter::cleanup() {
     passIndex_ = -1;
+    pass_.reset();
 }
 
 LWError PixelFilter::newTime(LWFrame, LWTime) {
     ++passIndex_;
     const LWSceneInfo* scene = hostServices.sceneInfo;
     if (scene && passIndex_ == scene->maxSamplesPerPixel) passIndex_ = 0;
+    pass_ = PassFacts::read();
+    camera_ = PixelCamera::read(passIndex_);
     return nullptr;
 }
 
 void PixelFilter::evaluate(const LWPixelAccess* access) {
-    evaluatePixel(*access, passIndex_, currentInstanceSets());
+    if (pass_)
+        evaluatePixel(*access, *pass_, camera_, currentInstanceSets());
+    else
+        evaluatePixel(*access, passIndex_, currentInstanceSets());
 }
 
 namespace {

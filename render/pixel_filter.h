@@ -5,6 +5,9 @@
 #pragma once
 
 #include "framework/lwp_plugin.h"
+#include "render/pixel_evaluation.h"
+
+#include <optional>
 
 namespace varnix {
 
@@ -13,11 +16,12 @@ public:
     explicit PixelFilter(void* context) : LWPPixelFilter(context) {}
 
     const char* name() const override { return "Varnix"; }
-    // Pass index -1. Returns null.
+    // Pass index -1; forgets the pass's facts. Returns null.
     LWError init(int mode) override;
-    // Pass index -1.
+    // Pass index -1; forgets the pass's facts.
     void cleanup() override;
-    // Advances the pass index, wrapping to 0 at the scene's maximum samples per pixel.
+    // Advances the pass index, wrapping to 0 at the scene's maximum samples per pixel; reads the
+    // pass's facts and camera for its evaluate calls.
     LWError newTime(LWFrame frame, LWTime time) override;
     // No buffer bits; the two top bits of the host's pixel filter flags.
     unsigned int flags() override { return 0xC0000000u; }
@@ -29,6 +33,10 @@ public:
 
 private:
     int passIndex_ = -1;
+    // Read by newTime; absent before the first newTime and after init and cleanup, when each
+    // evaluate call reads them itself.
+    std::optional<PassFacts> pass_;
+    PixelCamera camera_;
 };
 
 } // namespace varnix

@@ -2,8 +2,9 @@
 // three per-frame instance sets and their time, the "Just Cast Shadows" option and the pixel
 // filter's nesting count.
 //
-// `renderMutex` guards both registries, the instance sets and their time, and
-// `pixelFilterNesting`. Registries hold non-owning pointers: objects add themselves at the end of
+// `renderMutex` guards both registries and the instance sets and their time.
+// `pixelFilterNesting` is an atomic counter instead: it changes twice per shaded pixel and is read
+// on every ray, and a lock there would only serialise the render threads. Registries hold non-owning pointers: objects add themselves at the end of
 // their constructor and remove themselves at the start of their destructor.
 //
 // The sets are built in newTime and released in cleanup (and when the time changes), both outside
@@ -16,6 +17,7 @@
 #include "render/render_sources.h"
 #include "spatial/instance_tree.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -82,9 +84,22 @@ void buildSets();
 extern LWTime setsTime;
 // Module-wide "Just Cast Shadows" option (0 or 1), saved with the volumetric handler as "SHAD".
 extern int justCastShadows;
-// Above zero while the pixel filter shades, so that the volumetric handler ignores rays. Under
-// renderMutex.
-extern int pixelFilterNesting;
+// Above zero while the pixel filter shades, so that the volumetric handler ignores rays. Module
+// wide: while any thread's pixel filter holds it above zero, evaluate ignores rays on every
+// thread. Each change is one indivisible atomic step (raise, lower, lower-if-above-zero), so it
+// means exactly what a count changed under a lock would.
+// It sits alone on its cache line: every render thread changes it per pixel, and the sets'
+// pointers and the registries beside it are read on every ray.
+struct alignas(64) NestingCount : std::atomic<int> {
+    using std::atomic<int>::atomic;
+    using std::atomic<int>::operator=;
+};
+static_assert(sizeof(NestingCount) == 64);
+extern NestingCount pixelFilterNesting;
+
+// Lowers `pixelFilterNesting` by one if it is above zero, in one indivisible step; true when it
+// did, and the caller raises it again afterwards.
+bool lowerPixelFilterNestingIfRaised() noexcept;
 
 } // namespace varnix
 

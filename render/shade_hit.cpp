@@ -27,27 +27,17 @@ Colour indirectLight(const SurfaceSample& s, const ModuleTracer& context) {
     return sum;
 }
 
-// Every light item the scene renders with, first to last.
-template <class Visit> void forEachActiveLight(Visit visit) {
-    const LWItemInfo* items = hostServices.itemInfo;
-    if (!items || !items->first || !items->next) return;
-    for (LWItemID light = items->first(LWI_LIGHT, LWITEM_NULL); light != LWITEM_NULL;
-         light = items->next(light)) {
-        if (items->flags && (items->flags(light) & LWITEMF_ACTIVE)) visit(light);
-    }
-}
-
 } // namespace
 
 Colour shadeHit(const SurfaceSample& s, Vec3 toViewer, double currentIor, int budget,
                 const ModuleTracer& context, Compositing& compositing) {
     Colour diffuse = s.colour * s.luminosity + indirectLight(s, context);
     Colour specular;
-    forEachActiveLight([&](LWItemID light) {
+    for (const LightFacts& light : context.scene().lights) {
         const LightContribution c = lightContribution(light, s, toViewer, budget, context);
         diffuse += c.diffuse;
         specular += c.specular;
-    });
+    }
 
     const Colour secondary =
         secondaryContribution(s, toViewer, currentIor, budget, context, compositing);

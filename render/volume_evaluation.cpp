@@ -41,10 +41,7 @@ double addFarSample(LWVolumeAccess& access, double width) {
     return distance;
 }
 
-bool pixelFilterShading() {
-    LWPMutexGuard guard(&renderMutex);
-    return pixelFilterNesting > 0;
-}
+bool pixelFilterShading() { return pixelFilterNesting.load() > 0; }
 
 // Hit distances are measured from the query's start, 0.01 before the near clip; samples are
 // placed along the segment from its origin, as the host reads them.
@@ -63,10 +60,11 @@ double shadowRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
 }
 
 double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets, double start,
-                 double width, const ShadingScene& scene) {
+                 double width, const PassFacts& pass) {
     if (justCastShadows) return access.farClip;
     const bool cameraRay = !(access.flags & LWVEF_RAYTRACE);
-    if (cameraRay && applies(LWPIXELFILTER_HCLASS)) return access.farClip;
+    if (cameraRay && pass.pixelFilterApplies) return access.farClip;
+    const ShadingScene& scene = pass.scene;
 
     ColourRayHits hits;
     findColourHits(sets, ray, hits);
@@ -97,6 +95,11 @@ double colourRay(LWVolumeAccess& access, RayQuery& ray, const InstanceSets& sets
 
 double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets) {
     if (pixelFilterShading()) return access.farClip;
+    return evaluateVolume(access, sets, PassFacts::read());
+}
+
+double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets, const PassFacts& pass) {
+    if (pixelFilterShading()) return access.farClip;
 
     // The segment starts 0.01 before the near clip and ends 0.01 after the far clip.
     const double start = access.nearClip - 0.01;
@@ -105,11 +108,10 @@ double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets) {
                               access.o[2] + access.dir[2] * start};
     RayQuery ray = makeRay(origin, access.dir, access.farClip - access.nearClip + 0.01);
     ray.sourceItem = access.source;
-    const int samples = hostServices.sceneInfo ? hostServices.sceneInfo->maxSamplesPerPixel : 1;
-    ray.spotSlope = footprintScale(samples) * access.frustum * 0.5;
+    ray.spotSlope = footprintScale(pass.maxSamplesPerPixel) * access.frustum * 0.5;
     const double width = 0.001 * (access.farClip - access.nearClip);
     if (!(access.flags & LWVEF_COLOR)) return shadowRay(access, ray, sets, start, width);
-    return colourRay(access, ray, sets, start, width, ShadingScene::fromHost());
+    return colourRay(access, ray, sets, start, width, pass);
 }
 
 } // namespace varnix

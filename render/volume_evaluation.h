@@ -6,6 +6,7 @@
 
 #include "framework/host/lwvolume.h"
 #include "render/instance_sets.h"
+#include "render/pass_facts.h"
 
 namespace varnix {
 
@@ -17,5 +18,7 @@ namespace varnix {
 // context lives on this call's stack; safe on any number of render threads at once. Throws
 // PluginException from a hit's evaluation (the handler's dispatcher shows it).
 double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets);
+// The same with the pass's facts as read when the pass started.
+double evaluateVolume(LWVolumeAccess& access, const InstanceSets& sets, const PassFacts& pass);
 
 } // namespace varnix

@@ -20,6 +20,7 @@ VolumetricHandler::~VolumetricHandler() {
 
 void VolumetricHandler::cleanup() {
     forgetSets();
+    pass_.reset();
 }
 
 LWError VolumetricHandler::newTime(LWFrame, LWTime time) {
@@ -31,6 +32,7 @@ LWError VolumetricHandler::newTime(LWFrame, LWTime time) {
         }
     }
     buildSets();
+    pass_ = PassFacts::read();
     return nullptr;
 }
 
@@ -39,6 +41,7 @@ void VolumetricHandler::changeID(const LWItemID*) {
 }
 
 double VolumetricHandler::evaluate(LWVolumeAccess* access) {
+    if (pass_) return evaluateVolume(*access, currentInstanceSets(), *pass_);
     return evaluateVolume(*access, currentInstanceSets());
 }
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "framework/lwp_plugin.h"
+#include "render/pass_facts.h"
+
+#include <optional>
 
 namespace varnix {
 
@@ -16,11 +19,11 @@ public:
     ~VolumetricHandler() override;
 
     const char* name() const override { return "Varnix"; }
-    // Releases the sets and forgets their time (forgetSets).
+    // Releases the sets and forgets their time (forgetSets), and the pass's facts.
     void cleanup() override;
     // Under renderMutex: a time different from the sets' time (NaN included) releases them; then
     // builds the sets unless they exist (buildSets), so a second pass at the same time keeps
-    // them. Returns null.
+    // them; reads the pass's facts (PassFacts) for its evaluate calls. Returns null.
     LWError newTime(LWFrame frame, LWTime time) override;
     // Renumbered items invalidate the sets: same as cleanup.
     void changeID(const LWItemID* pairs) override;
@@ -29,6 +32,11 @@ public:
     // Every ray the host traces (colour and opacity alike): the instances on the segment as one
     // volume sample (volume_evaluation.h). Called concurrently from render threads.
     double evaluate(LWVolumeAccess* access) override;
+
+private:
+    // Read by newTime; absent before the first newTime and after cleanup, when each evaluate
+    // call reads them itself.
+    std::optional<PassFacts> pass_;
 };
 
 } // namespace varnix

@@ -21,6 +21,13 @@ BudgetSplit splitBudget(double wA, double wT, double wR, int budget, double posi
         split.reflective = wR != 0.0;
         m = nonZero;
     }
+    // Without additive transparency and transparency, and with draws and weights that are not
+    // negative, every draw falls past both thresholds to reflection: counted at once, the same
+    // count as the draws' (a surface that only reflects, or shows nothing, is the common case).
+    if (wA == 0.0 && wT == 0.0 && !(wR < 0.0) && !(positionDraw < 0.0)) {
+        if (budget > m) split.reflective += budget - m;
+        return split;
+    }
     for (int i = m; i < budget; ++i) {
         const double r = goldenDraw(positionDraw, static_cast<std::uint32_t>(i));
         const double u = r * total * 0.999999999;

@@ -75,14 +75,6 @@ bool leavesNoPolygon(const RayQuery& q) {
     return !q.shadowRay && q.sourcePath.polygon == nullptr;
 }
 
-// The hit as the hit type of object geometry, or null. Almost every hit is exactly that type,
-// which a type comparison tells without the walk of a dynamic_cast.
-RTreeObjectIntersect* objectHitOf(RayHit& hit) {
-    if (typeid(hit) == typeid(RTreeObjectIntersect))
-        return static_cast<RTreeObjectIntersect*>(&hit);
-    return dynamic_cast<RTreeObjectIntersect*>(&hit);
-}
-
 } // namespace
 
 bool PolygonElementKind::passesFilters(const Element& e, const PolygonSearch& s) const {

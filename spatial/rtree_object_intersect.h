@@ -11,6 +11,7 @@
 #include "spatial/shading_host_functions.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace varnix {
 
@@ -65,6 +66,16 @@ public:
     // scratch was filled).
     void assignFrom(const RTreeObjectIntersect& scratch);
 };
+
+// The hit as a hit on object geometry, or null. Almost every hit is exactly that type, which a
+// type comparison tells without the walk of a dynamic_cast (asked for every shaded hit).
+inline RTreeObjectIntersect* objectHitOf(RayHit& hit) {
+    if (typeid(hit) == typeid(RTreeObjectIntersect)) return static_cast<RTreeObjectIntersect*>(&hit);
+    return dynamic_cast<RTreeObjectIntersect*>(&hit);
+}
+inline const RTreeObjectIntersect* objectHitOf(const RayHit& hit) {
+    return objectHitOf(const_cast<RayHit&>(hit));
+}
 
 // Neutral micro-polygon values, as the host's initMP sets them: used when the host has none.
 void initMicropolNeutral(LWMicropol& mp);

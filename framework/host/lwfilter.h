@@ -28,7 +28,9 @@ typedef int LWBufferType;
 // Filled by the host for every pixel it hands to a pixel filter's evaluate; valid only during
 // the call, on the calling render thread.
 typedef struct st_LWPixelAccess {
-    double sx, sy; // pixel coordinates (column, row from the top), the pixel's corner
+    // The pass's sample position: the pixel's corner (column, row from the top) plus the pass's
+    // sub-pixel offset, the point the host's own camera ray of this pass goes through.
+    double sx, sy;
     // Read `num` consecutive buffers starting at `type` for this pixel into `values`.
     void (*getVal)(LWBufferType type, int num, float* values);
     // Write `num` consecutive buffers starting at `type` for this pixel from `values`.

@@ -14,6 +14,8 @@
 #include "refhost/render/pixel_access.h"
 #include "refhost/render/ray_functions.h"
 #include "refhost/render/scene_tracer.h"
+#include "refhost/scene/scene_transform.h"
+#include "refhost/services/frozen_surfaces.h"
 #include "refhost/session/session_error.h"
 #include "refhost/shading/shading_math.h"
 #include "shading_model/ray_footprint.h"
@@ -71,6 +73,51 @@ private:
 };
 
 // The handlers the host drives through a frame: custom objects get newTime only; volumetrics,
+
+// Hands the host's item information a pass's frozen motion for the lifetime of the object.
+class MotionFreeze {
+public:
+    MotionFreeze(ServiceHost& host, const FrozenMotion& motion) : host_(host) {
+        host_.setFrozenMotion(&motion);
+    }
+    ~MotionFreeze() { host_.setFrozenMotion(nullptr); }
+    MotionFreeze(const MotionFreeze&) = delete;
+    MotionFreeze& operator=(const MotionFreeze&) = delete;
+
+private:
+    ServiceHost& host_;
+};
+
+// Hands the host's surface functions the frame's frozen surfaces for the lifetime of the object.
+class SurfacesFreeze {
+public:
+    SurfacesFreeze(ServiceHost& host, const FrozenSurfaces& surfaces) : host_(host) {
+        host_.setFrozenSurfaces(&surfaces);
+    }
+    ~SurfacesFreeze() { host_.setFrozenSurfaces(nullptr); }
+    SurfacesFreeze(const SurfacesFreeze&) = delete;
+    SurfacesFreeze& operator=(const SurfacesFreeze&) = delete;
+
+private:
+    ServiceHost& host_;
+};
+
+// A pass's host rays by kind, summed from every render thread once per row.
+class RayTally {
+public:
+    // Adds the rays the calling thread traced since its last call.
+    void takeFromThisThread() {
+        const RayCounts row = SceneTracer::takeRayCounts();
+        std::lock_guard lock(mutex_);
+        counts_ += row;
+    }
+    const RayCounts& counts() const { return counts_; }
+
+private:
+    std::mutex mutex_;
+    RayCounts counts_;
+};
+
 // pixel filters and shaders are rendered with (init, newTime, cleanup).
 struct FrameHandlers {
     std::vector<Instance*> all, volumetric, pixelFilters;
@@ -129,8 +176,7 @@ TracerInputs passInputs(const Scene& scene, const CameraModel& model, ItemId cam
 // The host's own render of one pass: colour, alpha and depth (along the camera's axis) of every
 // pixel's camera ray, with the pass's sub-pixel offset and lens position.
 FrameImage renderHostPass(const SceneTracer& tracer, const CameraModel& model, const PassPlan& p,
-                          int threads, std::atomic<std::uint64_t>& rays,
-                          const std::function<void(int)>& rowDone) {
+                          int threads, RayTally& rays, const std::function<void(int)>& rowDone) {
     const int width = model.width(), height = model.height();
     const double forwardScale = 1.0 / std::max(length(model.forward()), 1e-300);
     FrameImage image(width, height);
@@ -150,26 +196,27 @@ FrameImage renderHostPass(const SceneTracer& tracer, const CameraModel& model, c
                                      : static_cast<float>(s.distance * forwardScale *
                                                           dot(model.forward(), ray.direction));
             }
-            rays += SceneTracer::takeRayCount();
+            rays.takeFromThisThread();
         },
         rowDone);
     return image;
 }
 
-// The pixel filters over every pixel of the pass's image, in the scene's order.
+// The pixel filters over every pixel of the pass's image, in the scene's order; each pixel's
+// access record carries the pass's sample position, the point the host's own ray went through.
 void runPixelFilters(const std::vector<Instance*>& filters, const SceneTracer& tracer,
-                     const RayFunctions& functions, int threads, FrameImage& image,
-                     std::atomic<std::uint64_t>& rays, const std::function<void(int)>& rowDone) {
+                     const RayFunctions& functions, const PassPlan& p, int threads,
+                     FrameImage& image, RayTally& rays, const std::function<void(int)>& rowDone) {
     if (filters.empty()) return;
     forEachRow(image.height, threads,
                [&](int y) {
                    RayScope scope(&tracer, 0);
                    for (int x = 0; x < image.width; ++x)
                        for (Instance* f : filters) {
-                           PixelScope pixel(image, x, y, functions);
+                           PixelScope pixel(image, x, y, x + p.jitterX, y + p.jitterY, functions);
                            f->evaluatePixel(pixel.access());
                        }
-                   rays += SceneTracer::takeRayCount();
+                   rays.takeFromThisThread();
                },
                rowDone);
 }
@@ -219,6 +266,9 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
     const RayFunctions functions = hostRayFunctions();
     std::unique_ptr<HostGeometry> geometry;
     const shading::SurfaceTextures textures = surfaceTexturesOf(scene);
+    // No surface changes while the frame renders: channels are looked up once.
+    const FrozenSurfaces surfaces(scene);
+    const SurfacesFreeze surfacesFrozen(host, surfaces);
 
     try {
         for (std::size_t pass = 0; pass < plan.size(); ++pass) {
@@ -229,6 +279,9 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
                     handlerFailed(session_, *i, "newTime", e);
             if (!geometry || geometry->time() != p.time)
                 geometry = std::make_unique<HostGeometry>(scene, p.time);
+            // No item moves until the pass ends: its motion is evaluated once.
+            const FrozenMotion motion(scene, p.time);
+            const MotionFreeze freeze(host, motion);
 
             const CameraModel model(scene, camera->id, p.time, settings_.width, settings_.height);
             const VolumeHandlers volumes(handlers.volumetric, functions);
@@ -237,9 +290,10 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
             in.volumes = &volumes;
             in.shaders = &shaders_;
             in.textures = &textures;
+            in.log = settings_.rayLog;
             const SceneTracer tracer(std::move(in));
 
-            std::atomic<std::uint64_t> rays{0};
+            RayTally rays;
             const int stages = handlers.pixelFilters.empty() ? 1 : 2;
             const auto report = [&](int stage, int rows) {
                 if (progress)
@@ -249,9 +303,10 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
             report(0, 0);
             FrameImage image = renderHostPass(tracer, model, p, settings_.threads, rays,
                                               [&](int rows) { report(0, rows); });
-            runPixelFilters(handlers.pixelFilters, tracer, functions, settings_.threads, image,
+            runPixelFilters(handlers.pixelFilters, tracer, functions, p, settings_.threads, image,
                             rays, [&](int rows) { report(1, rows); });
-            stats_.rays += rays;
+            stats_.byKind += rays.counts();
+            stats_.rays = stats_.byKind.total();
             accumulate(sum, image);
         }
     } catch (...) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "refhost/render/frame_image.h"
+#include "refhost/render/ray_counts.h"
 #include "refhost/render/surface_shaders.h"
 #include "refhost/session/host_session.h"
 
@@ -23,6 +24,7 @@ struct FrameSettings {
     int width = 0, height = 0; // 0: the camera's frame size
     int passes = 0;            // antialiasing passes; 0: the camera's
     int threads = 1;           // >= 1
+    RayLog* rayLog = nullptr;  // when set, every host ray is logged (benchmarks; slows the render)
 };
 
 // Progress: passes done, and within the current pass its stage (the host's own render of its
@@ -41,6 +43,7 @@ using ProgressCallback = std::function<void(const FrameProgress&)>;
 
 struct FrameStats {
     std::uint64_t rays = 0; // host rays traced (camera, shadow, secondary)
+    RayCounts byKind;       // the same, by kind
 };
 
 class FrameRenderer {

@@ -42,10 +42,11 @@ const float* bufLine(LWBufferType, int) {
 
 } // namespace
 
-PixelScope::PixelScope(FrameImage& pass, int x, int y, const RayFunctions& f) {
+PixelScope::PixelScope(FrameImage& pass, int x, int y, double sx, double sy,
+                       const RayFunctions& f) {
     tlsPixel = {&pass, x, y};
-    access_.sx = x;
-    access_.sy = y;
+    access_.sx = sx;
+    access_.sy = sy;
     access_.getVal = getVal;
     access_.setVal = setVal;
     access_.setRGBA = setRGBA;

@@ -9,11 +9,13 @@
 namespace refhost::render {
 
 // An access record for pixel (x, y) of `pass` on this thread; its functions work while the
-// scope lives. Buffers: LWBUF_RED .. LWBUF_BLUE colour, LWBUF_ALPHA, LWBUF_DEPTH; every other
+// scope lives. `sx`, `sy` are the pass's sample position in that pixel: the pixel plus the pass's
+// sub-pixel offset, the same point the host's own camera ray for the pass goes through, so that
+// a pixel filter's ray antialiases like the host's. Buffers: LWBUF_RED .. LWBUF_BLUE colour, LWBUF_ALPHA, LWBUF_DEPTH; every other
 // buffer reads 0 and ignores writes.
 class PixelScope {
 public:
-    PixelScope(FrameImage& pass, int x, int y, const RayFunctions& functions);
+    PixelScope(FrameImage& pass, int x, int y, double sx, double sy, const RayFunctions& functions);
     ~PixelScope();
     PixelScope(const PixelScope&) = delete;
     PixelScope& operator=(const PixelScope&) = delete;

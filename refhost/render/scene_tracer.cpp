@@ -19,7 +19,7 @@ namespace refhost::render {
 
 namespace {
 
-thread_local std::uint64_t tlsRays = 0;
+thread_local RayCounts tlsRays;
 
 constexpr double kFar = 1e14;
 
@@ -34,11 +34,27 @@ double meanOf(Vec3 v) { return (v.x + v.y + v.z) / 3.0; }
 SceneTracer::SceneTracer(TracerInputs inputs)
     : in_(std::move(inputs)), functions_(hostRayFunctions()) {}
 
-std::uint64_t SceneTracer::takeRayCount() {
-    const std::uint64_t n = tlsRays;
-    tlsRays = 0;
+RayCounts SceneTracer::takeRayCounts() {
+    const RayCounts n = tlsRays;
+    tlsRays = {};
     return n;
 }
+
+namespace {
+
+void logRay(RayLog* log, Vec3 origin, Vec3 direction, double tnear, double tfar, bool occlusion) {
+    if (!log) return;
+    LoggedRay r{{static_cast<float>(origin.x), static_cast<float>(origin.y),
+                 static_cast<float>(origin.z)},
+                {static_cast<float>(direction.x), static_cast<float>(direction.y),
+                 static_cast<float>(direction.z)},
+                static_cast<float>(tnear),
+                static_cast<float>(tfar),
+                occlusion};
+    log->add(r);
+}
+
+} // namespace
 
 double SceneTracer::tnearAt(Vec3 p) const {
     const double scale = std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
@@ -56,9 +72,15 @@ PixelSample SceneTracer::cameraRay(const CameraRay& ray) const {
 }
 
 SceneTracer::Traced SceneTracer::trace(const RayState& r, Vec3 environment) const {
-    ++tlsRays;
+    if (r.kind == RayKind::Camera)
+        ++tlsRays.camera;
+    else if (r.rayFlags & LWRT_REFRACTION)
+        ++tlsRays.refraction;
+    else
+        ++tlsRays.reflection;
     GeometryHit hit;
     const double tnear = r.kind == RayKind::Camera ? 0.0 : tnearAt(r.origin);
+    logRay(in_.log, r.origin, r.direction, tnear, kFar, false);
     const bool found =
         in_.geometry->nearest(r.origin, r.direction, tnear, kFar, r.kind, r.exclude, hit);
     Traced result = found ? shadeHit(r, hit, environment) : Traced{environment, 0.0, kFar, false};
@@ -142,7 +164,8 @@ SceneTracer::Traced SceneTracer::shadeHit(const RayState& r, const GeometryHit& 
 }
 
 bool SceneTracer::hostShadowed(const shading::LightRay& ray) const {
-    ++tlsRays;
+    ++tlsRays.shadow;
+    logRay(in_.log, ray.origin, ray.direction, tnearAt(ray.origin), ray.distance, true);
     const QueryExclusion exclude{ray.from.object, ray.from.polygon, !ray.from.selfShadow};
     return in_.geometry->blocked(ray.origin, ray.direction, tnearAt(ray.origin), ray.distance,
                                  exclude);
@@ -205,9 +228,10 @@ int SceneTracer::illuminate(LWItemID handle, Vec3 position, Vec3& direction, Vec
 }
 
 double SceneTracer::rayCast(Vec3 position, Vec3 direction) const {
-    ++tlsRays;
+    ++tlsRays.probe;
     GeometryHit hit;
     const Vec3 d = normalize(direction);
+    logRay(in_.log, position, d, tnearAt(position), kFar, false);
     if (!in_.geometry->nearest(position, d, tnearAt(position), kFar, RayKind::Secondary, {}, hit))
         return -1.0;
     return hit.distance;
@@ -215,10 +239,11 @@ double SceneTracer::rayCast(Vec3 position, Vec3 direction) const {
 
 double SceneTracer::rayShade(Vec3 position, Vec3 direction, LWShaderAccess* access,
                              int depth) const {
-    ++tlsRays;
+    ++tlsRays.probe;
     RayState r;
     r.origin = position;
     r.direction = normalize(direction);
+    logRay(in_.log, r.origin, r.direction, tnearAt(position), kFar, false);
     r.kind = RayKind::Secondary;
     r.depth = depth + 1;
     r.rayFlags = LWRT_REFLECTION;

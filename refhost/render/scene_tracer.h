@@ -12,6 +12,7 @@
 #include "framework/host/lwshader.h"
 #include "refhost/render/camera_model.h"
 #include "refhost/render/host_geometry.h"
+#include "refhost/render/ray_counts.h"
 #include "refhost/render/surface_shaders.h"
 #include "refhost/render/volume_handlers.h"
 #include "refhost/shading/shading_host.h"
@@ -31,6 +32,7 @@ struct TracerInputs {
     ItemId camera = kNullItem;
     double frustum = 0.0;   // camera pixel footprint per metre
     double spotSlope = 0.0; // footprint growth per metre of camera rays
+    RayLog* log = nullptr;  // every host ray is appended when set (benchmarks only)
 };
 
 // What a camera ray found.
@@ -64,8 +66,8 @@ public:
                   double& coverage) const override;
 
     // Rays traced on the calling thread since the last call (camera, shadow and secondary rays
-    // against host geometry); resets the count.
-    static std::uint64_t takeRayCount();
+    // against host geometry), by kind; resets the counts.
+    static RayCounts takeRayCounts();
 
 private:
     struct RayState {

@@ -40,8 +40,18 @@ std::optional<Matrix34> worldMatrix(const Scene& scene, ItemId id, double time) 
 }
 
 std::optional<Vec3> itemParam(const Scene& scene, ItemId id, ItemParam param, double time) {
+    return itemParam(scene, nullptr, id, param, time);
+}
+
+std::optional<Vec3> itemParam(const Scene& scene, const FrozenMotion* frozen, ItemId id,
+                              ItemParam param, double time) {
     const Item* it = scene.item(id);
     if (!it) return std::nullopt;
+    const auto world = [&]() -> Matrix34 {
+        if (frozen && frozen->time() == time)
+            if (const Matrix34* m = frozen->world(id)) return *m;
+        return *worldMatrix(scene, id, time);
+    };
     switch (param) {
     case ItemParam::Position:
         return it->motion.position(time);
@@ -52,13 +62,13 @@ std::optional<Vec3> itemParam(const Scene& scene, ItemId id, ItemParam param, do
     case ItemParam::Pivot:
         return it->pivot;
     case ItemParam::WorldPosition:
-        return applyPoint(*worldMatrix(scene, id, time), it->pivot);
+        return applyPoint(world(), it->pivot);
     case ItemParam::Right:
-        return worldMatrix(scene, id, time)->column(0);
+        return world().column(0);
     case ItemParam::Up:
-        return worldMatrix(scene, id, time)->column(1);
+        return world().column(1);
     case ItemParam::Forward:
-        return worldMatrix(scene, id, time)->column(2);
+        return world().column(2);
     }
     return std::nullopt;
 }
@@ -87,6 +97,18 @@ std::optional<Matrix34> WorldMatrices::of(ItemId id) {
         known(*i) = world;
     }
     return world;
+}
+
+FrozenMotion::FrozenMotion(const Scene& scene, double time)
+    : scene_(scene), time_(time), world_(scene.itemCount()) {
+    WorldMatrices matrices(scene, time);
+    for (ItemType type : {ItemType::Object, ItemType::Light, ItemType::Camera})
+        for (const auto& item : scene.items(type))
+            world_[scene.denseIndex(item->id)] = *matrices.of(item->id);
+}
+
+const Matrix34* FrozenMotion::world(ItemId id) const {
+    return scene_.item(id) ? &world_[scene_.denseIndex(id)] : nullptr;
 }
 
 } // namespace refhost

@@ -113,7 +113,9 @@ void param(LWItemID item, LWItemParam which, LWTime time, LWDVector vector) {
     default:
         return;
     }
-    std::optional<Vec3> v = itemParam(*scene, fromItemHandle(item), p, time);
+    const ServiceHost* host = ServiceHost::current();
+    std::optional<Vec3> v =
+        itemParam(*scene, host ? host->frozenMotion() : nullptr, fromItemHandle(item), p, time);
     if (!v) return;
     vector[0] = v->x;
     vector[1] = v->y;

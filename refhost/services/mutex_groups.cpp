@@ -1,6 +1,5 @@
 #include "refhost/services/mutex_groups.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include "refhost/services/service_host.h"
@@ -56,23 +55,45 @@ MutexGroups::MutexGroups() = default;
 MutexGroups::~MutexGroups() = default;
 
 LWMutexID MutexGroups::create() {
-    std::unique_lock lock(mutex_);
-    groups_.push_back(std::make_unique<Group>());
-    return reinterpret_cast<LWMutexID>(groups_.back().get());
+    std::lock_guard lock(mutex_);
+    std::size_t slot = 0;
+    while (slot < kMaxLiveGroups && live_[slot].load(std::memory_order_relaxed) != nullptr)
+        ++slot;
+    if (slot == kMaxLiveGroups) return nullptr;
+    Group* group = nullptr;
+    if (spare_.empty()) {
+        owned_.push_back(std::make_unique<Group>());
+        group = owned_.back().get();
+    } else {
+        group = spare_.back();
+        spare_.pop_back();
+    }
+    live_[slot].store(group, std::memory_order_release);
+    if (slot >= slotsUsed_.load(std::memory_order_relaxed))
+        slotsUsed_.store(slot + 1, std::memory_order_release);
+    return reinterpret_cast<LWMutexID>(group);
 }
 
 void MutexGroups::destroy(LWMutexID id) {
-    std::unique_lock lock(mutex_);
-    auto it = std::find_if(groups_.begin(), groups_.end(), [id](const auto& g) {
-        return reinterpret_cast<LWMutexID>(g.get()) == id;
-    });
-    if (it != groups_.end()) groups_.erase(it);
+    std::lock_guard lock(mutex_);
+    const std::size_t used = slotsUsed_.load(std::memory_order_relaxed);
+    for (std::size_t slot = 0; slot < used; ++slot) {
+        Group* group = live_[slot].load(std::memory_order_relaxed);
+        if (group && reinterpret_cast<LWMutexID>(group) == id) {
+            live_[slot].store(nullptr, std::memory_order_release);
+            spare_.push_back(group);
+            return;
+        }
+    }
 }
 
 MutexGroups::Group* MutexGroups::find(LWMutexID id) const {
-    std::shared_lock lock(mutex_);
-    for (const auto& g : groups_)
-        if (reinterpret_cast<LWMutexID>(g.get()) == id) return g.get();
+    if (!id) return nullptr;
+    const std::size_t used = slotsUsed_.load(std::memory_order_acquire);
+    for (std::size_t slot = 0; slot < used; ++slot) {
+        Group* group = live_[slot].load(std::memory_order_acquire);
+        if (group && reinterpret_cast<LWMutexID>(group) == id) return group;
+    }
     return nullptr;
 }
 
@@ -97,8 +118,11 @@ int MutexGroups::unlock(LWMutexID id, int index) {
 }
 
 std::size_t MutexGroups::liveGroups() const {
-    std::shared_lock lock(mutex_);
-    return groups_.size();
+    std::size_t count = 0;
+    const std::size_t used = slotsUsed_.load(std::memory_order_acquire);
+    for (std::size_t slot = 0; slot < used; ++slot)
+        if (live_[slot].load(std::memory_order_acquire)) ++count;
+    return count;
 }
 
 } // namespace refhost

@@ -5,10 +5,11 @@
 // an unlock by a thread that does not hold the lock all answer 0 instead of misbehaving.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     MutexGroups(const MutexGroups&) = delete;
     MutexGroups& operator=(const MutexGroups&) = delete;
 
+    // At most kMaxLiveGroups groups live at once; create answers null beyond that.
+    static constexpr std::size_t kMaxLiveGroups = 256;
+
+    // A new group, or null when kMaxLiveGroups groups are live.
     LWMutexID create();
     // Ignores unknown handles. Destroying a group while a thread waits on it is the caller's
     // error; the waiter is not woken.
@@ -42,10 +47,16 @@ private:
     struct Group;
     Group* find(LWMutexID id) const;
 
-    // Guards the list of groups, not the locks themselves; every lock and unlock reads the list
-    // to check its handle, so readers share it.
-    mutable std::shared_mutex mutex_;
-    std::vector<std::unique_ptr<Group>> groups_;
+    // Render threads lock and unlock several times per pixel, and every call checks its handle:
+    // the check reads `live_` without a lock. A slot holds a live group or null; slots up to
+    // `slotsUsed_` have ever been filled. A destroyed group is unlisted, not freed: it is kept in
+    // `spare_` and handed out again by a later create, so a thread still checking a handle never
+    // reads freed memory. `mutex_` serialises create and destroy.
+    std::mutex mutex_;
+    std::array<std::atomic<Group*>, kMaxLiveGroups> live_{};
+    std::atomic<std::size_t> slotsUsed_{0};
+    std::vector<std::unique_ptr<Group>> owned_;
+    std::vector<Group*> spare_;
 };
 
 } // namespace refhost

@@ -22,6 +22,7 @@
 // scene or the host's time meanwhile.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ namespace refhost {
 
 class ParticleServices;
 
+class FrozenMotion;
+class FrozenSurfaces;
 class HostRecords;
 class MutexGroups;
 class PanelHost;
@@ -86,6 +89,18 @@ public:
     // Moves to `seconds` (a time between frames, e.g. a motion-blur pass); the frame becomes the
     // nearest whole frame.
     void setTime(double seconds);
+
+    // --- Motion fixed for a render pass ----------------------------------------------------------
+    // While set, item information answers the items' axes and world positions at the frozen
+    // motion's time from it instead of evaluating their motion again (the same answers). The
+    // renderer sets it for each pass once the handlers have seen the pass's time, and clears it
+    // before the scene may change again; null: nothing frozen. Not owned.
+    void setFrozenMotion(const FrozenMotion* motion) { frozenMotion_.store(motion); }
+    const FrozenMotion* frozenMotion() const { return frozenMotion_.load(); }
+    // The same for the scene's surfaces: while set, the surface functions and the host's own
+    // shading answer channels, options and textures from it (the same answers).
+    void setFrozenSurfaces(const FrozenSurfaces* surfaces) { frozenSurfaces_.store(surfaces); }
+    const FrozenSurfaces* frozenSurfaces() const { return frozenSurfaces_.load(); }
 
     // --- Scene file names, as the scene information reports them ----------------------------
     // `path` empty: an unsaved scene (no file name, name "Untitled").
@@ -162,6 +177,8 @@ private:
 
     std::unique_ptr<HostRecords> records_;
     std::unique_ptr<MutexGroups> mutexGroups_;
+    std::atomic<const FrozenMotion*> frozenMotion_{nullptr};
+    std::atomic<const FrozenSurfaces*> frozenSurfaces_{nullptr};
     std::unique_ptr<ParticleServices> particles_;
     std::unique_ptr<PanelHost> panels_;
     std::unique_ptr<FileIoService> fileIo_;

@@ -1,6 +1,7 @@
 #include "refhost/services/surface_functions.h"
 
 #include "refhost/services/envelope_functions.h"
+#include "refhost/services/frozen_surfaces.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
@@ -157,15 +158,29 @@ const char* sceneObject(LWSurfaceID surface) {
     return nullptr;
 }
 
+// The surface's channels as looked up once for the render pass, or null outside a render.
+const ResolvedSurface* resolved(LWSurfaceID id) {
+    const ServiceHost* host = ServiceHost::current();
+    const FrozenSurfaces* frozen = host ? host->frozenSurfaces() : nullptr;
+    return frozen && id ? frozen->of(surfaceOf(id)) : nullptr;
+}
+
 int getInt(LWSurfaceID surface, const char* channel) {
+    if (!channel) return 0;
+    if (const ResolvedSurface* r = resolved(surface)) return r->option(channel, 0);
     const Surface* s = checked(surface);
-    return s && channel ? s->option(channel, 0) : 0;
+    return s ? s->option(channel, 0) : 0;
+}
+
+const SurfaceChannel* channelOf(LWSurfaceID surface, const char* channel) {
+    if (!channel) return nullptr;
+    if (const ResolvedSurface* r = resolved(surface)) return r->channel(channel);
+    const Surface* s = checked(surface);
+    return s ? s->channel(channel) : nullptr;
 }
 
 double* getFlt(LWSurfaceID surface, const char* channel) {
-    const Surface* s = checked(surface);
-    if (!s || !channel) return nullptr;
-    const SurfaceChannel* c = s->channel(channel);
+    const SurfaceChannel* c = channelOf(surface, channel);
     if (!c) return nullptr;
     thread_local std::array<double, 3> values;
     const double time = ServiceHost::current()->time();
@@ -177,15 +192,15 @@ double* getFlt(LWSurfaceID surface, const char* channel) {
 
 // The envelope of the channel's first component (scalar channels have one), or null.
 LWEnvelopeID getEnv(LWSurfaceID surface, const char* channel) {
-    const Surface* s = checked(surface);
-    if (!s || !channel) return nullptr;
-    const SurfaceChannel* c = s->channel(channel);
+    const SurfaceChannel* c = channelOf(surface, channel);
     return c && c->envelopes[0] ? envelopeHandle(*c->envelopes[0]) : nullptr;
 }
 
 LWTextureID getTex(LWSurfaceID surface, const char* channel) {
+    if (!channel) return nullptr;
+    if (const ResolvedSurface* r = resolved(surface)) return r->texture(channel);
     const Surface* s = checked(surface);
-    if (!s || !channel || !s->hasTexture(channel)) return nullptr;
+    if (!s || !s->hasTexture(channel)) return nullptr;
     return textureHandle(*s, channel);
 }
 

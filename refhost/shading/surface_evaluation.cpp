@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "refhost/scene/host_handles.h"
+#include "refhost/services/frozen_surfaces.h"
 #include "refhost/services/service_host.h"
 #include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
@@ -15,30 +16,46 @@ namespace {
 namespace sc = surface_channel;
 
 
+// The surface's channels as the render pass looked them up once, or null outside a render.
+const ResolvedSurface* resolvedOf(const Surface* surface) {
+    const ServiceHost* host = ServiceHost::current();
+    const FrozenSurfaces* frozen = host ? host->frozenSurfaces() : nullptr;
+    return frozen ? frozen->of(surface) : nullptr;
+}
+
 class ChannelReader {
 public:
-    ChannelReader(const SurfacePoint& p, LWMicropol& mp, const SurfaceTextures& textures)
-        : p_(p), mp_(mp), textures_(textures) {}
+    ChannelReader(const SurfacePoint& p, LWMicropol& mp, const SurfaceTextures& textures,
+                  const ResolvedSurface* resolved)
+        : p_(p), mp_(mp), textures_(textures), resolved_(resolved) {}
 
     double plain(const char* name, double fallback = 0.0) const {
-        return p_.surface->scalar(name, p_.time, fallback);
+        return resolved_ ? resolved_->scalar(name, p_.time, fallback)
+                         : p_.surface->scalar(name, p_.time, fallback);
+    }
+    int option(const char* name) const {
+        return resolved_ ? resolved_->option(name, 0) : p_.surface->option(name, 0);
+    }
+    LWTextureID texture(const char* name) const {
+        return resolved_ ? resolved_->texture(name) : textures_.find(*p_.surface, name);
     }
     // The channel's value passed through its texture, if it has one.
     double textured(const char* name, double fallback = 0.0) const {
         double v = plain(name, fallback);
-        if (LWTextureID tex = textures_.find(*p_.surface, name)) {
+        if (LWTextureID tex = texture(name)) {
             mp_.txVal = v;
             textureFunctionsTable()->evaluate(tex, &mp_, &v);
         }
         return v;
     }
     Vec3 colour() const {
-        const SurfaceChannel* c = p_.surface->channel(sc::kBaseColor);
+        const SurfaceChannel* c =
+            resolved_ ? resolved_->channel(sc::kBaseColor) : p_.surface->channel(sc::kBaseColor);
         double v[3] = {0.0, 0.0, 0.0};
         if (c)
             for (int i = 0; i < 3; ++i)
                 v[i] = c->at(c->components == 3 ? i : 0, p_.time);
-        if (LWTextureID tex = textures_.find(*p_.surface, sc::kBaseColor)) {
+        if (LWTextureID tex = texture(sc::kBaseColor)) {
             mp_.txVal = 0.2989 * v[0] + 0.5866 * v[1] + 0.1144 * v[2];
             textureFunctionsTable()->evaluate(tex, &mp_, v);
         }
@@ -46,7 +63,7 @@ public:
     }
     void bump(SurfaceSample& s) const {
         const double amplitude = plain(sc::kBump);
-        LWTextureID tex = textures_.find(*p_.surface, sc::kBump);
+        LWTextureID tex = texture(sc::kBump);
         if (!tex || amplitude == 0.0) return;
         mp_.txVal = 0.0;
         double g[3] = {0.0, 0.0, 0.0};
@@ -64,6 +81,7 @@ private:
     const SurfacePoint& p_;
     LWMicropol& mp_;
     const SurfaceTextures& textures_;
+    const ResolvedSurface* resolved_;
 };
 
 // colour + (colour (x) mapColour - colour) * (weights * VertexColoring) over the four corners.
@@ -103,7 +121,9 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
     s.spotSlope = p.spotSlope;
     s.object = p.object ? p.object->id : kNullItem;
     s.polygon = p.polygon;
-    s.alphaOption = p.surface->option(sc::kAlphaOptions, 0);
+    const ResolvedSurface* resolved = resolvedOf(p.surface);
+    s.alphaOption = resolved ? resolved->option(sc::kAlphaOptions, 0)
+                             : p.surface->option(sc::kAlphaOptions, 0);
     if (p.object && p.object->object.matte) {
         s.alpha = 1.0;
         s.colour = p.object->object.matteColor;
@@ -113,7 +133,7 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
         s.exponent = 4.0;
         return s;
     }
-    const ChannelReader read(p, mp, textures);
+    const ChannelReader read(p, mp, textures, resolved);
     read.bump(s);
     s.transparency = read.textured(sc::kTransparency);
     s.alpha = s.alphaOption == 1 ? read.plain(sc::kAlphaValue, 1.0) : 1.0 - s.transparency;
@@ -130,8 +150,8 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
     s.colorHighlights = read.plain(sc::kColorHighlights);
     s.additiveTransparency = read.plain(sc::kAdditiveTransparency);
     s.diffuseSharpness = read.plain(sc::kDiffuseSharpness);
-    const int reflection = p.surface->option(sc::kReflectionOptions, 0);
-    const int refraction = p.surface->option(sc::kRefractionOptions, 0);
+    const int reflection = read.option(sc::kReflectionOptions);
+    const int refraction = read.option(sc::kRefractionOptions);
     s.reflectionTraced = reflection & 1;
     s.refractionTraced = refraction & 1;
     s.reflectionUsesImage = reflection & 2;

@@ -379,7 +379,8 @@ TEST(InstanceShading, AreaLightSamplesAreCappedByTheRayBudget) {
     const ModuleTracer context({}, path, host, 0, scene);
     for (int budget : {64, 10}) {
         countedCasts = 0;
-        lightContribution(test::handleOf(light), sample, {0, 0, -1}, budget, context);
+        lightContribution(LightFacts::read(test::handleOf(light), scene.time), sample, {0, 0, -1},
+                          budget, context);
         EXPECT_EQ(countedCasts, budget) << "budget " << budget;
     }
 }

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace varnix {
 namespace {
@@ -120,6 +122,31 @@ TEST_F(RenderStateTest, PixelFilterCountsPassesUpToTheScenesSamplesPerPixel) {
     EXPECT_EQ(passes, (std::vector<int>{0, 1, 2, 0, 1}));
     cleanupDispatch(&filter);
     EXPECT_EQ(filter.passIndex(), -1);
+}
+
+// Shading lowers the pixel filter's count around radiosity and caustics only when a pixel filter
+// raised it; the lowering and the test are one step, so two threads never both take the last one.
+TEST_F(RenderStateTest, PixelFilterNestingLowersOnlyWhenRaised) {
+    ASSERT_EQ(pixelFilterNesting.load(), 0);
+    EXPECT_FALSE(lowerPixelFilterNestingIfRaised());
+    EXPECT_EQ(pixelFilterNesting.load(), 0);
+
+    pixelFilterNesting = 1;
+    std::vector<std::thread> threads;
+    std::atomic<int> lowered{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i)
+                if (lowerPixelFilterNestingIfRaised()) {
+                    ++lowered;
+                    ++pixelFilterNesting;
+                }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(pixelFilterNesting.load(), 1);
+    EXPECT_GT(lowered.load(), 0);
+    pixelFilterNesting = 0;
 }
 
 } // namespace

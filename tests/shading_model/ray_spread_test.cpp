@@ -1,10 +1,12 @@
 // How secondary rays spread, against values worked by hand: the budget split among the effects
 // and the cone of a blurred direction.
 #include "shading_model/ray_spread.h"
+#include "vecmath/golden_draws.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace varnix {
@@ -32,6 +34,45 @@ TEST(SplitBudget, OneRayAnEffectThenDrawsByWeight) {
         EXPECT_EQ(split.transparent, c.transparent) << c.budget << " rays, draw " << c.draw;
         EXPECT_EQ(split.reflective, c.reflective) << c.budget << " rays, draw " << c.draw;
     }
+}
+
+// A surface that only reflects (or shows nothing) takes no draws: its split must be the one the
+// draws would give, for every draw a position can make and every budget, with odd weights too.
+TEST(SplitBudget, ReflectionAloneSplitsAsItsDrawsWould) {
+    const auto byDraws = [](double wA, double wT, double wR, int budget, double draw) {
+        BudgetSplit split;
+        const double total = wA + wT + wR;
+        const int nonZero = (wA != 0.0) + (wT != 0.0) + (wR != 0.0);
+        int m = 0;
+        if (nonZero <= budget) {
+            split.additive = wA != 0.0;
+            split.transparent = wT != 0.0;
+            split.reflective = wR != 0.0;
+            m = nonZero;
+        }
+        for (int i = m; i < budget; ++i) {
+            const double u = goldenDraw(draw, static_cast<std::uint32_t>(i)) * total * 0.999999999;
+            if (u < wA)
+                ++split.additive;
+            else if (u < wA + wT)
+                ++split.transparent;
+            else
+                ++split.reflective;
+        }
+        return split;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double wR : {0.0, 1e-300, 0.3, 1.0, inf, -0.5, nan})
+        for (int budget : {0, 1, 2, 10, 64})
+            for (int k = 0; k < 256; ++k) {
+                const double draw = k / 256.0;
+                const BudgetSplit a = splitBudget(0.0, 0.0, wR, budget, draw);
+                const BudgetSplit e = byDraws(0.0, 0.0, wR, budget, draw);
+                ASSERT_TRUE(a.additive == e.additive && a.transparent == e.transparent &&
+                            a.reflective == e.reflective)
+                    << "reflection " << wR << ", " << budget << " rays, draw " << draw;
+            }
 }
 
 TEST(BlurCone, OnlyAPositiveFiniteBlurringSpreads) {

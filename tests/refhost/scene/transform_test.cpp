@@ -142,5 +142,32 @@ TEST(WorldMatrices, ADeepChainAccumulatesEveryParent) {
     EXPECT_FALSE(worlds.of(0x10FFFFFFu));
 }
 
+// A pass's frozen motion answers exactly what evaluating the motion answers, for a moving child
+// of a rotated parent and a light and camera beside it; at any other time the motion is evaluated.
+TEST(FrozenMotion, AnswersAsTheMotionBitForBit) {
+    SceneBuilder b;
+    ItemId parent = b.null("P")
+                        .rotation({0.3, 0.2, 0.1})
+                        .key(Channel::PositionX, Key::linear(0, 0))
+                        .key(Channel::PositionX, Key::linear(1, 7));
+    ItemId child = b.null("C").parent(parent).position({0.1, 0.7, 1.3}).scale({2, 1, 3});
+    ItemId light = b.light("L").position({1, 2, 3}).rotation({0.5, 0.9, 0.0});
+    ItemId camera = b.camera("Cam").parent(child).position({0, 3, -12});
+    Scene s = b.build();
+    const double time = 0.37;
+    const FrozenMotion frozen(s, time);
+    for (ItemId id : {parent, child, light, camera})
+        for (ItemParam which : {ItemParam::WorldPosition, ItemParam::Right, ItemParam::Up,
+                                ItemParam::Forward, ItemParam::Position})
+            for (double t : {time, 0.5}) {
+                const std::optional<Vec3> a = itemParam(s, &frozen, id, which, t);
+                const std::optional<Vec3> e = itemParam(s, id, which, t);
+                ASSERT_TRUE(a && e);
+                EXPECT_TRUE(a->x == e->x && a->y == e->y && a->z == e->z)
+                    << "item " << id << ", param " << static_cast<int>(which) << ", time " << t;
+            }
+    EXPECT_EQ(frozen.world(kNullItem), nullptr);
+}
+
 } // namespace
 } // namespace refhost

@@ -69,5 +69,29 @@ TEST_F(MutexGroupsTest, BadHandlesAndIndicesAnswerZero) {
     mt->destroy(nullptr);
 }
 
+// Handles are checked without a lock; a destroyed group's storage is handed out again, and the
+// host refuses more live groups than it has slots for instead of growing under a reader.
+TEST_F(MutexGroupsTest, GroupsAreReusedAndTheirNumberIsBounded) {
+    std::vector<LWMutexID> groups;
+    for (std::size_t i = 0; i < MutexGroups::kMaxLiveGroups; ++i) {
+        groups.push_back(mt->create());
+        ASSERT_NE(groups.back(), nullptr);
+    }
+    EXPECT_EQ(mt->create(), nullptr);
+    EXPECT_EQ(host.mutexGroups().liveGroups(), MutexGroups::kMaxLiveGroups);
+    mt->destroy(groups[5]);
+    EXPECT_EQ(mt->lock(groups[5], 0), 0);
+    LWMutexID again = mt->create();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(mt->lock(again, 0), 1);
+    EXPECT_EQ(mt->unlock(again, 0), 1);
+    EXPECT_EQ(mt->lock(groups[6], 2), 1); // the others are untouched
+    EXPECT_EQ(mt->unlock(groups[6], 2), 1);
+    for (LWMutexID g : groups)
+        mt->destroy(g);
+    mt->destroy(again);
+    EXPECT_EQ(host.mutexGroups().liveGroups(), 0u);
+}
+
 } // namespace
 } // namespace refhost

@@ -5,6 +5,7 @@
 #include "framework/host/lwtxtr.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/scene/scene_builder.h"
+#include "refhost/services/frozen_surfaces.h"
 #include "refhost/services/service_host.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,12 @@ namespace refhost {
 namespace {
 
 // Two objects with a surface "Paint" each (one also has "Glass", textured and enveloped), shown by
-// items named as the host names clones and layers.
-struct SurfaceFixture : ::testing::Test {
+// items named as the host names clones and layers. Every test runs twice: outside a render, and
+// as a render pass sees the surfaces, looked up once (the answers must be the same).
+struct SurfaceFixture : ::testing::TestWithParam<bool> {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<ServiceHost> host;
+    std::unique_ptr<FrozenSurfaces> frozen;
     LWSurfaceFuncs* f = nullptr;
 
     void SetUp() override {
@@ -41,8 +44,14 @@ struct SurfaceFixture : ::testing::Test {
         scene = std::make_unique<Scene>(b.build());
         host = std::make_unique<ServiceHost>(*scene);
         f = static_cast<LWSurfaceFuncs*>(ServiceHost::globalFunc()("Surface Functions 2", 0));
+        if (GetParam()) {
+            frozen = std::make_unique<FrozenSurfaces>(*scene);
+            host->setFrozenSurfaces(frozen.get());
+        }
     }
     void TearDown() override {
+        if (frozen) host->setFrozenSurfaces(nullptr);
+        frozen.reset();
         host.reset();
         scene.reset();
     }
@@ -55,7 +64,7 @@ struct SurfaceFixture : ::testing::Test {
     }
 };
 
-TEST_F(SurfaceFixture, LookupWithinAnObjectAndSceneWide) {
+TEST_P(SurfaceFixture, LookupWithinAnObjectAndSceneWide) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(count(f->byName("Paint", nullptr)), 2);
     EXPECT_EQ(count(f->byName("Paint", "Rock")), 1);
@@ -73,7 +82,7 @@ TEST_F(SurfaceFixture, LookupWithinAnObjectAndSceneWide) {
     EXPECT_EQ(walked, 3);
 }
 
-TEST_F(SurfaceFixture, ChannelsAtTheCurrentTime) {
+TEST_P(SurfaceFixture, ChannelsAtTheCurrentTime) {
     LWSurfaceID glass = f->byName("Glass", nullptr)[0];
     EXPECT_EQ(f->getInt(glass, "Sidedness"), 3);
     EXPECT_EQ(f->getInt(glass, "NoSuchChannel"), 0);
@@ -94,7 +103,7 @@ TEST_F(SurfaceFixture, ChannelsAtTheCurrentTime) {
     EXPECT_EQ(f->getEnv(glass, "Transparency"), nullptr) << "a constant channel has none";
 }
 
-TEST_F(SurfaceFixture, TexturedChannelsHaveATextureHandle) {
+TEST_P(SurfaceFixture, TexturedChannelsHaveATextureHandle) {
     LWSurfaceID glass = f->byName("Glass", nullptr)[0];
     LWTextureID t = f->getTex(glass, "Transparency");
     ASSERT_NE(t, nullptr);
@@ -105,13 +114,16 @@ TEST_F(SurfaceFixture, TexturedChannelsHaveATextureHandle) {
     EXPECT_STREQ(textures->name(t), "Transparency");
 }
 
-TEST_F(SurfaceFixture, ForeignHandlesAreUnknownSurfaces) {
+TEST_P(SurfaceFixture, ForeignHandlesAreUnknownSurfaces) {
     int notASurface = 0;
     auto foreign = reinterpret_cast<LWSurfaceID>(&notASurface);
     EXPECT_EQ(f->getFlt(foreign, "Transparency"), nullptr);
     EXPECT_EQ(f->getInt(foreign, "Sidedness"), 0);
     EXPECT_EQ(f->name(foreign), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(OutsideAndInARenderPass, SurfaceFixture, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Frozen" : "Live"; });
 
 } // namespace
 } // namespace refhost
