@@ -11,6 +11,7 @@
 #include "refhost/render/frame_renderer.h"
 #include "refhost/scene/mesh_factory.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/far_floor_error.h"
 #include "tests/support/texture_blocks.h"
 
 namespace refhost::e2e {
@@ -61,23 +62,10 @@ render::FrameImage renderFloor(bool antialias, int passes) {
     return renderer.render(session.host().frame());
 }
 
-// Mean difference in red from `reference` over the floor from 6 m away on.
-double farFloorError(const render::FrameImage& image, const render::FrameImage& reference) {
-    double sum = 0.0;
-    int n = 0;
-    for (std::size_t p = 0; p < reference.depth.size(); ++p) {
-        if (!(reference.depth[p] > 6.0 && reference.depth[p] < 1e6)) continue;
-        sum += std::fabs(image.rgba[4 * p] - reference.rgba[4 * p]);
-        ++n;
-    }
-    EXPECT_GT(n, kWidth * 4) << "the instanced far floor is in the picture";
-    return n ? sum / n : 0.0;
-}
-
 TEST(InstanceTextures, AnInstancedFarFloorIsPrefilteredLikeHostGeometry) {
     const render::FrameImage reference = renderFloor(false, 65);
-    const double pointError = farFloorError(renderFloor(false, 1), reference);
-    const double filteredError = farFloorError(renderFloor(true, 1), reference);
+    const double pointError = test::farFloorError(renderFloor(false, 1), reference, kWidth * 4);
+    const double filteredError = test::farFloorError(renderFloor(true, 1), reference, kWidth * 4);
     EXPECT_GT(pointError, 0.1) << "the far floor aliases without filtering";
     EXPECT_LT(filteredError, 0.5 * pointError);
 }

@@ -13,6 +13,7 @@
 #include "refhost/scene/four_cc.h"
 #include "refhost/scene/mesh_factory.h"
 #include "refhost/scene/scene_builder.h"
+#include "tests/support/far_floor_error.h"
 #include "tests/support/texture_blocks.h"
 
 namespace refhost::render {
@@ -69,19 +70,6 @@ FrameImage renderFloor(const TempFolder& dir, Mapping mapping, bool antialias, i
     return renderer.render(0);
 }
 
-// Mean difference in red from `reference` over the floor from 6 m away on.
-double farFloorError(const FrameImage& image, const FrameImage& reference) {
-    double sum = 0.0;
-    int n = 0;
-    for (std::size_t p = 0; p < reference.depth.size(); ++p) {
-        if (!(reference.depth[p] > 6.0 && reference.depth[p] < 1e6)) continue;
-        sum += std::fabs(image.rgba[4 * p] - reference.rgba[4 * p]);
-        ++n;
-    }
-    EXPECT_GT(n, kWidth * 4) << "the far floor is in the picture";
-    return n ? sum / n : 0.0;
-}
-
 TEST(FarImageMaps, PrefilteredLookupsComeNearAManyPassReference) {
     TempFolder dir;
     std::vector<std::uint8_t> checker(8 * 8);
@@ -93,8 +81,10 @@ TEST(FarImageMaps, PrefilteredLookupsComeNearAManyPassReference) {
     for (Mapping mapping : {Mapping::Planar, Mapping::Uv}) {
         SCOPED_TRACE(mapping == Mapping::Planar ? "planar" : "UV");
         const FrameImage reference = renderFloor(dir, mapping, false, 65);
-        const double pointError = farFloorError(renderFloor(dir, mapping, false, 1), reference);
-        const double filteredError = farFloorError(renderFloor(dir, mapping, true, 1), reference);
+        const double pointError =
+            test::farFloorError(renderFloor(dir, mapping, false, 1), reference, kWidth * 4);
+        const double filteredError =
+            test::farFloorError(renderFloor(dir, mapping, true, 1), reference, kWidth * 4);
         EXPECT_GT(pointError, 0.1) << "the far floor aliases without filtering";
         EXPECT_LT(filteredError, 0.5 * pointError);
     }
