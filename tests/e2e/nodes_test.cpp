@@ -236,6 +236,19 @@ TEST(NodesCommand, DisabledInstancersAreLeftOut) {
     EXPECT_EQ(rows[0].random, 0.10290522873401642); // element 16 * 777 of the hash
 }
 
+// A square of side 2 in the XZ plane from the origin: one polygon (handle 0x1), surface
+// "Default".
+ObjectMesh squareOfSideTwo() {
+    ObjectMesh square;
+    square.ensureSurface("Default");
+    MeshLayer& layer = square.layers.emplace_back();
+    layer.points = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
+    MeshPolygon& face = layer.polygons.emplace_back();
+    face.vertices = {0, 1, 2, 3};
+    face.surface = "Default";
+    return square;
+}
+
 TEST(NodesCommand, ASurfaceInstancerListsEveryCellsInstanceInTheStatedOrder) {
     // A square of side 2 in the XZ plane (one polygon, handle 0x1) carries a "Surface"
     // instancer: 4 corners x 64 cells. Patch 0 (at corner (0, 0, 0)) maps the cell centre (u, v)
@@ -244,13 +257,7 @@ TEST(NodesCommand, ASurfaceInstancerListsEveryCellsInstanceInTheStatedOrder) {
     InstancerSettings settings;
     settings.emitterType = 2;
     settings.entries.emplace_back().object = 0x10000000;
-    ObjectMesh square;
-    square.ensureSurface("Default");
-    MeshLayer& layer = square.layers.emplace_back();
-    layer.points = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
-    MeshPolygon& face = layer.polygons.emplace_back();
-    face.vertices = {0, 1, 2, 3};
-    face.surface = "Default";
+    const ObjectMesh square = squareOfSideTwo();
     const auto scene = writeInstancerScene(
         folder, {{"cube.lwo", unitCube(0.1)}, {"square.lwo", square}}, "", 0x10000001, settings);
     const ToolRun run = runTool({"nodes", scene.string()});
@@ -285,13 +292,7 @@ TEST(NodesCommand, ASurfaceInstancerListsEveryCellsInstanceInTheStatedOrder) {
 // no polygon is even read, so a degenerate one stops nothing. A row limit is stated and honoured
 // before anything is printed.
 TEST(NodesCommand, ASurfaceEmitterListsOnlyTheInstancesThatExist) {
-    ObjectMesh square;
-    square.ensureSurface("Default");
-    MeshLayer& layer = square.layers.emplace_back();
-    layer.points = {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}};
-    MeshPolygon& face = layer.polygons.emplace_back();
-    face.vertices = {0, 1, 2, 3};
-    face.surface = "Default";
+    const ObjectMesh square = squareOfSideTwo();
     ObjectMesh degenerate = square;
     MeshPolygon& line = degenerate.layers[0].polygons.emplace_back();
     line.vertices = {0, 1};
