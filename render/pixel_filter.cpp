@@ -1,6 +1,7 @@
 #include "render/pixel_filter.h"
 
 #include "render/pixel_evaluation.h"
+#include "render/surface_channels.h"
 
 #include "framework/host/lwhandler.h"
 #include "framework/host_services.h"
@@ -24,6 +25,7 @@ LWError PixelFilter::newTime(LWFrame, LWTime) {
     ++passIndex_;
     const LWSceneInfo* scene = hostServices.sceneInfo;
     if (scene && passIndex_ == scene->maxSamplesPerPixel) passIndex_ = 0;
+    forgetSurfaceChannels();
     pass_ = PassFacts::read();
     camera_ = PixelCamera::read(passIndex_);
     return nullptr;

@@ -4,69 +4,37 @@
 #include "framework/host/lwrender.h"
 #include "framework/host/lwsurf.h"
 #include "framework/host_services.h"
+#include "render/surface_channels.h"
 
 #include <cmath>
 
 namespace varnix {
 namespace {
 
-// One surface's channels at one micro-polygon and time.
+// One surface's channels at one micro-polygon: the pass's untextured values, passed through the
+// surface's textures at this micro-polygon.
 class ChannelReader {
 public:
     ChannelReader(LWSurfaceID surface, LWMicropol& mp)
-        : surface_(surface), mp_(mp), funcs_(hostServices.surfaceFuncs),
-          time_(hostServices.timeInfo ? hostServices.timeInfo->time : 0.0) {}
+        : mp_(mp), time_(hostServices.timeInfo ? hostServices.timeInfo->time : 0.0),
+          channels_(surfaceChannels(surface, time_)) {}
 
-    // The channel's envelope at the current time, else its stored value; 0 when the host has
-    // neither.
-    double raw(const char* channel) const {
-        if (!funcs_ || !surface_) return 0.0;
-        if (funcs_->getEnv && hostServices.envelopeFuncs) {
-            if (LWEnvelopeID envelope = funcs_->getEnv(surface_, channel))
-                return hostServices.envelopeFuncs->evaluate(envelope, time_);
-        }
-        const double* stored = funcs_->getFlt ? funcs_->getFlt(surface_, channel) : nullptr;
-        return stored ? *stored : 0.0;
-    }
+    const SurfaceChannels& untextured() const { return channels_; }
 
-    // `raw`, then passed through the channel's texture with the value as the texture value.
-    double textured(const char* channel) const {
-        double value = raw(channel);
-        if (LWTextureID texture = textureOf(channel)) {
+    // `value` passed through the channel's texture with the value as the texture value.
+    double textured(TexturedChannel channel, double value) const {
+        if (LWTextureID texture = channels_.texture(channel)) {
             mp_.txVal = value;
             hostServices.textureFuncs->evaluate(texture, &mp_, &value);
         }
         return value;
     }
 
-    LWTextureID textureOf(const char* channel) const {
-        if (!funcs_ || !surface_ || !funcs_->getTex || !hostServices.textureFuncs) return nullptr;
-        return funcs_->getTex(surface_, channel);
-    }
-
-    int integer(const char* channel) const {
-        return funcs_ && surface_ && funcs_->getInt ? funcs_->getInt(surface_, channel) : 0;
-    }
-
-    LWImageID image(const char* channel) const {
-        return funcs_ && surface_ && funcs_->getImg ? funcs_->getImg(surface_, channel) : nullptr;
-    }
-
-    // The base colour: the three component envelopes when red has one, else the stored colour;
-    // then the colour texture, fed with the colour's luminance as its texture value.
+    // The base colour, then the colour texture, fed with the colour's luminance as its texture
+    // value.
     Colour baseColour() const {
-        Colour c;
-        if (!funcs_ || !surface_) return c;
-        LWEnvelopeID red = funcs_->getEnv && hostServices.envelopeFuncs
-                               ? funcs_->getEnv(surface_, "BaseColor.R")
-                               : nullptr;
-        if (red) {
-            c = {raw("BaseColor.R"), raw("BaseColor.G"), raw("BaseColor.B")};
-        } else if (const double* stored = funcs_->getFlt ? funcs_->getFlt(surface_, "BaseColor")
-                                                         : nullptr) {
-            c = Colour::from(stored);
-        }
-        if (LWTextureID texture = textureOf("BaseColor")) {
+        Colour c = channels_.baseColour;
+        if (LWTextureID texture = channels_.texture(TexturedChannel::BaseColor)) {
             double value[3];
             c.store(value);
             mp_.txVal = 0.2989 * c.r + 0.5866 * c.g + 0.1144 * c.b;
@@ -76,20 +44,23 @@ public:
         return c;
     }
 
+    LWImageID image(LWSurfaceID surface, const char* channel) const {
+        const LWSurfaceFuncs* funcs = hostServices.surfaceFuncs;
+        return funcs && surface && funcs->getImg ? funcs->getImg(surface, channel) : nullptr;
+    }
+
     double time() const { return time_; }
 
 private:
-    LWSurfaceID surface_;
     LWMicropol& mp_;
-    const LWSurfaceFuncs* funcs_;
     double time_;
+    const SurfaceChannels& channels_;
 };
-
 
 // The bump texture's gradient, scaled by the amplitude, tilts the shading normal.
 void applyBump(SurfaceSample& sample, const ChannelReader& channels, LWMicropol& mp) {
-    const double amplitude = channels.raw("Bump");
-    LWTextureID bump = channels.textureOf("Bump");
+    const double amplitude = channels.untextured().bump;
+    LWTextureID bump = channels.untextured().texture(TexturedChannel::Bump);
     if (!bump || amplitude == 0.0 || !hostServices.textureFuncs->gradient) return;
     mp.txVal = 0.0;
     double gradient[3] = {0, 0, 0};
@@ -113,12 +84,12 @@ bool cornerColour(const LWMeshInfo& mesh, LWVMapID map, LWPntID point, LWPolID p
 // Vertex colouring: the surface's colour map, interpolated over the micro-polygon's corners,
 // multiplies the colour by the share "VertexColoring" gives it.
 void applyVertexColouring(SurfaceSample& sample, const ChannelReader& channels,
-                          const LWMicropol& mp, LWSurfaceID surface) {
-    if (!mp.verts[0] || !hostServices.surfaceFuncs || !hostServices.surfaceFuncs->getColorVMap)
-        return;
-    const double share = channels.raw("VertexColoring");
-    const char* mapName = hostServices.surfaceFuncs->getColorVMap(surface);
-    if (share == 0.0 || !mapName || !*mapName || !hostServices.objectInfo ||
+                          const LWMicropol& mp) {
+    if (!mp.verts[0]) return;
+    const double share = channels.untextured().vertexColoring;
+    const std::string& colourMap = channels.untextured().colourMap;
+    const char* mapName = colourMap.c_str();
+    if (share == 0.0 || colourMap.empty() || !hostServices.objectInfo ||
         !hostServices.objectInfo->meshInfo || !mp.objID)
         return;
     // A record of our own: the host's mesh records are not shared between render threads.
@@ -153,8 +124,7 @@ bool isMatte(LWItemID object) {
 
 } // namespace
 
-void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp,
-                     double spotSlope) {
+void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp, double spotSlope) {
     sample = SurfaceSample{};
     sample.distance = mp.rayLength;
     sample.position = fromArray(mp.wPos);
@@ -165,7 +135,8 @@ void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp,
     sample.polygon = mp.polygon;
 
     const ChannelReader channels(surface, mp);
-    sample.alphaOption = channels.integer("AlphaOptions");
+    const SurfaceChannels& c = channels.untextured();
+    sample.alphaOption = c.alphaOptions;
 
     if (isMatte(mp.objID)) {
         sample.alpha = 1.0;
@@ -182,13 +153,13 @@ void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp,
 
     applyBump(sample, channels, mp);
 
-    sample.transparency = channels.textured("Transparency");
+    sample.transparency = channels.textured(TexturedChannel::Transparency, c.transparency);
     switch (sample.alphaOption) {
     case 0:
         sample.alpha = -1.0;
         break;
     case 1:
-        sample.alpha = channels.raw("AlphaValue");
+        sample.alpha = c.alphaValue;
         break;
     case 2:
         sample.alpha = 1.0 - sample.transparency;
@@ -198,32 +169,34 @@ void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp,
     }
 
     sample.colour = channels.baseColour();
-    applyVertexColouring(sample, channels, mp, surface);
+    applyVertexColouring(sample, channels, mp);
 
-    sample.luminosity = channels.textured("Luminosity");
-    sample.diffuse = channels.textured("Diffuse");
-    sample.specularity = channels.textured("Specularity");
-    sample.reflectivity = channels.textured("Reflectivity");
-    sample.translucency = channels.textured("Translucency");
-    sample.ior = channels.textured("IOR");
-    sample.glossiness = channels.textured("Glossiness");
+    sample.luminosity = channels.textured(TexturedChannel::Luminosity, c.luminosity);
+    sample.diffuse = channels.textured(TexturedChannel::Diffuse, c.diffuse);
+    sample.specularity = channels.textured(TexturedChannel::Specularity, c.specularity);
+    sample.reflectivity = channels.textured(TexturedChannel::Reflectivity, c.reflectivity);
+    sample.translucency = channels.textured(TexturedChannel::Translucency, c.translucency);
+    sample.ior = channels.textured(TexturedChannel::IOR, c.ior);
+    sample.glossiness = channels.textured(TexturedChannel::Glossiness, c.glossiness);
     sample.exponent = 4.0 * std::pow(1024.0, sample.glossiness);
-    sample.colorFilter = channels.raw("ColorFilter");
-    sample.colorHighlights = channels.raw("ColorHighlights");
-    sample.additiveTransparency = channels.raw("AdditiveTransparency");
-    sample.diffuseSharpness = channels.raw("DiffuseSharpness");
-    const int reflectionOptions = channels.integer("ReflectionOptions");
-    const int refractionOptions = channels.integer("RefractionOptions");
+    sample.colorFilter = c.colorFilter;
+    sample.colorHighlights = c.colorHighlights;
+    sample.additiveTransparency = c.additiveTransparency;
+    sample.diffuseSharpness = c.diffuseSharpness;
+    const int reflectionOptions = c.reflectionOptions;
+    const int refractionOptions = c.refractionOptions;
     sample.reflectionTraced = reflectionOptions & 1;
     sample.refractionTraced = refractionOptions & 1;
     sample.reflectionUsesImage = (reflectionOptions >> 1) & 1;
     sample.refractionUsesImage = (refractionOptions >> 1) & 1;
-    if (sample.reflectionUsesImage) sample.reflectionImage = channels.image("ReflectionImage");
-    if (sample.refractionUsesImage) sample.refractionImage = channels.image("RefractionImage");
-    sample.reflectionSeamAngle = channels.raw("ReflectionSeamAngle");
-    sample.refractionSeamAngle = channels.raw("RefractionSeamAngle");
-    sample.reflectionBlurring = channels.raw("ReflectionBlurring");
-    sample.refractionBlurring = channels.raw("RefractionBlurring");
+    if (sample.reflectionUsesImage)
+        sample.reflectionImage = channels.image(surface, "ReflectionImage");
+    if (sample.refractionUsesImage)
+        sample.refractionImage = channels.image(surface, "RefractionImage");
+    sample.reflectionSeamAngle = c.reflectionSeamAngle;
+    sample.refractionSeamAngle = c.refractionSeamAngle;
+    sample.reflectionBlurring = c.reflectionBlurring;
+    sample.refractionBlurring = c.refractionBlurring;
 }
 
 } // namespace varnix

@@ -2,8 +2,9 @@
 // before any light reaches it.
 //
 // Reads the host's surface, envelope, texture, object and mesh services from the module's slots
-// at the host's current time. Safe on any number of render threads at once: every read is of
-// immutable host data, and the only mesh record it makes is its own.
+// at the host's current time; the untextured channels come from this thread's copy for the pass
+// (surface_channels.h). Safe on any number of render threads at once: every read is of immutable
+// host data, and the only mesh record it makes is its own.
 #pragma once
 
 #include "framework/host/lwtxtr.h"

@@ -4,6 +4,7 @@
 #include "framework/lwp_dispatch.h"
 #include "framework/server_registration.h"
 #include "render/render_state.h"
+#include "render/surface_channels.h"
 #include "render/volume_evaluation.h"
 
 namespace varnix {
@@ -32,6 +33,7 @@ LWError VolumetricHandler::newTime(LWFrame, LWTime time) {
         }
     }
     buildSets();
+    forgetSurfaceChannels();
     pass_ = PassFacts::read();
     return nullptr;
 }

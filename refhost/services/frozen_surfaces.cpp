@@ -58,10 +58,19 @@ public:
             while (entries_[at] >= 0)
                 at = (at + 1) % kSize;
             entries_[at] = static_cast<int>(i);
+            std::size_t place = addressHash(kSlotNames[i]);
+            while (byAddress_[place])
+                place = (place + 1) % kSize;
+            byAddress_[place] = kSlotNames[i];
+            addressSlots_[place] = static_cast<int>(i);
         }
     }
     // `name` is NUL-terminated.
     int find(const char* name) const {
+        // The host's own readers pass the very constants the slots are named by: those are known
+        // by their address alone, without reading the name.
+        for (std::size_t at = addressHash(name); byAddress_[at]; at = (at + 1) % kSize)
+            if (byAddress_[at] == name) return addressSlots_[at];
         const std::size_t length = std::strlen(name);
         for (std::size_t at = hash(name, length);; at = (at + 1) % kSize) {
             const int slot = entries_[at];
@@ -86,6 +95,11 @@ private:
         return (length * 31 + c(0) * 7 + c(length > 3 ? 3 : 0) * 11 + c(length - 1) * 13) % kSize;
     }
 
+    static std::size_t addressHash(const char* name) {
+        const auto a = reinterpret_cast<std::uintptr_t>(name);
+        return static_cast<std::size_t>((a ^ (a >> 7)) % kSize);
+    }
+
     // Names are short: a plain loop beats a call to memcmp.
     static bool sameBytes(const char* a, const char* b, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
@@ -94,6 +108,8 @@ private:
     }
 
     std::array<int, kSize> entries_;
+    std::array<const char*, kSize> byAddress_{}; // the slot names' own addresses, or null
+    std::array<int, kSize> addressSlots_{};
     std::array<std::size_t, kSlotNames.size()> lengths_{};
 };
 
