@@ -100,13 +100,6 @@ private:
         return static_cast<std::size_t>((a ^ (a >> 7)) % kSize);
     }
 
-    // Names are short: a plain loop beats a call to memcmp.
-    static bool sameBytes(const char* a, const char* b, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
-
     std::array<int, kSize> entries_;
     std::array<const char*, kSize> byAddress_{}; // the slot names' own addresses, or null
     std::array<int, kSize> addressSlots_{};
