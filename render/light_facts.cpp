@@ -3,6 +3,7 @@
 #include "framework/host/lwlight.h"
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
+#include "render/item_vectors.h"
 
 namespace varnix {
 
@@ -27,11 +28,7 @@ LightFacts LightFacts::read(LWItemID light, double time) {
     info->shadowColor(light, time, c);
     l.shadowColour = Colour::from(c) * info->intensity(light, time);
     if (l.type == LWLIGHT_SPOT) info->coneAngles(light, time, &l.coneRadius, &l.coneEdge);
-    auto param = [&](LWItemParam which) {
-        double v[3] = {0, 0, 0};
-        items->param(light, which, time, v);
-        return Vec3{v[0], v[1], v[2]};
-    };
+    auto param = [&](LWItemParam which) { return itemVector(*items, light, which, time); };
     l.position = param(LWIP_W_POSITION);
     l.right = param(LWIP_RIGHT);
     l.up = param(LWIP_UP);

@@ -3,6 +3,7 @@
 #include "framework/host/lwhandler.h"
 #include "framework/host/lwrender.h"
 #include "framework/host_services.h"
+#include "render/item_vectors.h"
 #include "render/applied_servers.h"
 #include "render/hit_sample.h"
 #include "render/render_state.h"
@@ -25,11 +26,7 @@ PixelCamera PixelCamera::read(int passIndex) {
     const LWItemID camera = scene->renderCamera(time);
     if (!camera) return c;
 
-    auto param = [&](LWItemParam which) {
-        double v[3] = {0, 0, 0};
-        items->param(camera, which, time, v);
-        return Vec3{v[0], v[1], v[2]};
-    };
+    auto param = [&](LWItemParam which) { return itemVector(*items, camera, which, time); };
     c.right = param(LWIP_RIGHT);
     c.up = param(LWIP_UP);
     c.forward = param(LWIP_FORWARD);
