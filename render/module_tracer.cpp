@@ -66,15 +66,13 @@ namespace {
 // zero, and raises it again after.
 class NestingLift {
 public:
-    NestingLift() : lifted_(lowerPixelFilterNestingIfRaised()) {}
-    ~NestingLift() {
-        if (lifted_) ++pixelFilterNesting;
-    }
+    NestingLift() : lift_(pixelFilterNesting.lowerIfRaised()) {}
+    ~NestingLift() { pixelFilterNesting.raiseAfter(lift_); }
     NestingLift(const NestingLift&) = delete;
     NestingLift& operator=(const NestingLift&) = delete;
 
 private:
-    const bool lifted_;
+    const NestingCount::Lift lift_;
 };
 
 RayQuery queryFrom(Vec3 origin, Vec3 direction, double farDistance) {

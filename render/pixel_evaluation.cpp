@@ -92,8 +92,8 @@ namespace {
 // handler.
 class NestingHold {
 public:
-    NestingHold() { ++pixelFilterNesting; }
-    ~NestingHold() { --pixelFilterNesting; }
+    NestingHold() { pixelFilterNesting.raise(); }
+    ~NestingHold() { pixelFilterNesting.lower(); }
     NestingHold(const NestingHold&) = delete;
     NestingHold& operator=(const NestingHold&) = delete;
 };

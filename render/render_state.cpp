@@ -17,14 +17,7 @@ LiveRegistry<InstanceSource> instancerRegistry;
 LiveRegistry<SurfaceTint> tintShaderRegistry;
 LWTime setsTime = -1.0;
 int justCastShadows = 0;
-NestingCount pixelFilterNesting{0};
-
-bool lowerPixelFilterNestingIfRaised() noexcept {
-    int seen = pixelFilterNesting.load();
-    while (seen > 0)
-        if (pixelFilterNesting.compare_exchange_weak(seen, seen - 1)) return true;
-    return false;
-}
+NestingCount pixelFilterNesting;
 std::unique_ptr<InstanceSet> opaqueSet;
 std::unique_ptr<InstanceSet> refractiveSet;
 std::unique_ptr<InstanceSet> seeThroughSet;

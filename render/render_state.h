@@ -3,8 +3,9 @@
 // filter's nesting count.
 //
 // `renderMutex` guards both registries and the instance sets and their time.
-// `pixelFilterNesting` is an atomic counter instead: it changes twice per shaded pixel and is read
-// on every ray, and a lock there would only serialise the render threads. Registries hold non-owning pointers: objects add themselves at the end of
+// `pixelFilterNesting` keeps its own exact, lock-free count instead: it changes several times per
+// shaded pixel and is read on every ray, and a lock there would only serialise the render
+// threads. Registries hold non-owning pointers: objects add themselves at the end of
 // their constructor and remove themselves at the start of their destructor.
 //
 // The sets are built in newTime and released in cleanup (and when the time changes), both outside
@@ -14,10 +15,10 @@
 
 #include "framework/host/lwtypes.h"
 #include "framework/lwp_mutex.h"
+#include "render/nesting_count.h"
 #include "render/render_sources.h"
 #include "spatial/instance_tree.h"
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -86,20 +87,10 @@ extern LWTime setsTime;
 extern int justCastShadows;
 // Above zero while the pixel filter shades, so that the volumetric handler ignores rays. Module
 // wide: while any thread's pixel filter holds it above zero, evaluate ignores rays on every
-// thread. Each change is one indivisible atomic step (raise, lower, lower-if-above-zero), so it
-// means exactly what a count changed under a lock would.
-// It sits alone on its cache line: every render thread changes it per pixel, and the sets'
-// pointers and the registries beside it are read on every ray.
-struct alignas(64) NestingCount : std::atomic<int> {
-    using std::atomic<int>::atomic;
-    using std::atomic<int>::operator=;
-};
-static_assert(sizeof(NestingCount) == 64);
+// thread. Each change is one indivisible step (raise, lower, lower-if-above-zero), so it means
+// exactly what a count changed under a lock would; every render thread changes it per pixel on
+// a slot of its own instead of one shared cache line.
 extern NestingCount pixelFilterNesting;
-
-// Lowers `pixelFilterNesting` by one if it is above zero, in one indivisible step; true when it
-// did, and the caller raises it again afterwards.
-bool lowerPixelFilterNestingIfRaised() noexcept;
 
 } // namespace varnix
 

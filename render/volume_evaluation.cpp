@@ -41,7 +41,7 @@ double addFarSample(LWVolumeAccess& access, double width) {
     return distance;
 }
 
-bool pixelFilterShading() { return pixelFilterNesting.load() > 0; }
+bool pixelFilterShading() { return pixelFilterNesting.raised(); }
 
 // Hit distances are measured from the query's start, 0.01 before the near clip; samples are
 // placed along the segment from its origin, as the host reads them.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -127,26 +128,34 @@ TEST_F(RenderStateTest, PixelFilterCountsPassesUpToTheScenesSamplesPerPixel) {
 // Shading lowers the pixel filter's count around radiosity and caustics only when a pixel filter
 // raised it; the lowering and the test are one step, so two threads never both take the last one.
 TEST_F(RenderStateTest, PixelFilterNestingLowersOnlyWhenRaised) {
-    ASSERT_EQ(pixelFilterNesting.load(), 0);
-    EXPECT_FALSE(lowerPixelFilterNestingIfRaised());
-    EXPECT_EQ(pixelFilterNesting.load(), 0);
+    ASSERT_EQ(pixelFilterNesting.value(), 0);
+    EXPECT_EQ(pixelFilterNesting.lowerIfRaised(), NestingCount::Lift::none);
+    EXPECT_EQ(pixelFilterNesting.value(), 0);
 
-    pixelFilterNesting = 1;
+    pixelFilterNesting.raise();
     std::vector<std::thread> threads;
-    std::atomic<int> lowered{0};
+    std::atomic<int> lowered{0}, holding{0}, mostHolding{0};
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 1000; ++i)
-                if (lowerPixelFilterNestingIfRaised()) {
-                    ++lowered;
-                    ++pixelFilterNesting;
+            for (int i = 0; i < 1000; ++i) {
+                const NestingCount::Lift lift = pixelFilterNesting.lowerIfRaised();
+                if (lift == NestingCount::Lift::none) continue;
+                const int now = ++holding;
+                int most = mostHolding.load();
+                while (now > most && !mostHolding.compare_exchange_weak(most, now)) {
                 }
+                ++lowered;
+                --holding;
+                pixelFilterNesting.raiseAfter(lift);
+            }
         });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(pixelFilterNesting.load(), 1);
+    EXPECT_EQ(pixelFilterNesting.value(), 1);
     EXPECT_GT(lowered.load(), 0);
-    pixelFilterNesting = 0;
+    EXPECT_EQ(mostHolding.load(), 1);
+    pixelFilterNesting.lower();
+    EXPECT_FALSE(pixelFilterNesting.raised());
 }
 
 } // namespace
