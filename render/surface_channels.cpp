@@ -3,6 +3,7 @@
 #include "framework/host/lwrender.h"
 #include "framework/host/lwsurf.h"
 #include "framework/host_services.h"
+#include "shading_model/reflectance.h"
 
 #include <atomic>
 #include <deque>
@@ -98,6 +99,7 @@ SurfaceChannels SurfaceChannels::read(LWSurfaceID surface, double time) {
     c.translucency = host.raw("Translucency");
     c.ior = host.raw("IOR");
     c.glossiness = host.raw("Glossiness");
+    c.glossinessExponent = specularExponent(c.glossiness);
     c.colorFilter = host.raw("ColorFilter");
     c.colorHighlights = host.raw("ColorHighlights");
     c.additiveTransparency = host.raw("AdditiveTransparency");

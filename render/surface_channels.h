@@ -35,6 +35,8 @@ struct SurfaceChannels {
     double bump = 0.0, transparency = 0.0, alphaValue = 0.0, vertexColoring = 0.0;
     double luminosity = 0.0, diffuse = 0.0, specularity = 0.0, reflectivity = 0.0;
     double translucency = 0.0, ior = 0.0, glossiness = 0.0;
+    // specularExponent(glossiness), worked out once with the channels.
+    double glossinessExponent = 4.0;
     double colorFilter = 0.0, colorHighlights = 0.0, additiveTransparency = 0.0;
     double diffuseSharpness = 0.0;
     double reflectionSeamAngle = 0.0, refractionSeamAngle = 0.0;

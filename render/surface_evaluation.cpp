@@ -5,6 +5,7 @@
 #include "framework/host/lwsurf.h"
 #include "framework/host_services.h"
 #include "render/surface_channels.h"
+#include "shading_model/reflectance.h"
 
 #include <cmath>
 
@@ -178,7 +179,9 @@ void evaluateSurface(SurfaceSample& sample, LWSurfaceID surface, LWMicropol& mp,
     sample.translucency = channels.textured(TexturedChannel::Translucency, c.translucency);
     sample.ior = channels.textured(TexturedChannel::IOR, c.ior);
     sample.glossiness = channels.textured(TexturedChannel::Glossiness, c.glossiness);
-    sample.exponent = 4.0 * std::pow(1024.0, sample.glossiness);
+    // An untextured glossiness has its exponent already (a NaN one is worked out again, to NaN).
+    sample.exponent = sample.glossiness == c.glossiness ? c.glossinessExponent
+                                                        : specularExponent(sample.glossiness);
     sample.colorFilter = c.colorFilter;
     sample.colorHighlights = c.colorHighlights;
     sample.additiveTransparency = c.additiveTransparency;

@@ -34,6 +34,9 @@ struct LightEffects {
     bool diffuse = true, specular = true;
 };
 
+// The specular exponent of a glossiness: 4 at none, 4096 at full.
+inline double specularExponent(double glossiness) { return 4.0 * std::pow(1024.0, glossiness); }
+
 // A surface sample that reflectance can read: a unit world shading normal, a colour with
 // component-wise sums and scaling, and the reflectance channels.
 template <class S>

@@ -8,6 +8,7 @@
 #include "refhost/services/surface_images.h"
 #include "refhost/services/texture_functions.h"
 #include "refhost/shading/shading_math.h"
+#include "shading_model/reflectance.h"
 
 namespace refhost::shading {
 
@@ -145,7 +146,7 @@ SurfaceSample evaluateSurface(const SurfacePoint& p, LWMicropol& mp,
     s.translucency = read.textured(sc::kTranslucency);
     s.ior = read.textured(sc::kIor, 1.0);
     s.glossiness = read.textured(sc::kGlossiness, 0.4);
-    s.exponent = 4.0 * std::pow(1024.0, s.glossiness);
+    s.exponent = varnix::specularExponent(s.glossiness);
     s.colorFilter = read.plain(sc::kColorFilter);
     s.colorHighlights = read.plain(sc::kColorHighlights);
     s.additiveTransparency = read.plain(sc::kAdditiveTransparency);
