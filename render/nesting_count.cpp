@@ -182,14 +182,27 @@ int NestingCount::collect(std::uint64_t* words, int used) const noexcept {
     return sum + countOf(words[used]);
 }
 
-int NestingCount::value() const noexcept {
+int NestingCount::exactCount(bool stopAtRaisedSlot) const noexcept {
     std::uint64_t first[kSlots + 1], second[kSlots + 1];
     for (int spins = 0;; backOff(spins)) {
         const std::uint64_t epoch = epoch_.load();
         if (epoch & 1) continue;
         const int used = slotsInUse_.load();
         const int borrowed = borrowed_.load();
-        const int sum = collect(first, used);
+        int sum = 0;
+        bool raisedSlotSeen = false;
+        for (int i = 0; i < used; ++i) {
+            first[i] = slots_[i].word.load();
+            sum += countOf(first[i]);
+            raisedSlotSeen = raisedSlotSeen || countOf(first[i]) > 0;
+        }
+        first[used] = overflow_.word.load();
+        sum += countOf(first[used]);
+        // A slot above zero while nothing is borrowed: the count was above zero when it was read.
+        if (stopAtRaisedSlot && raisedSlotSeen && borrowed == 0) {
+            if (epoch_.load() == epoch) return 1;
+            continue;
+        }
         collect(second, used);
         // With no freeze or lease begun (an even, unchanged epoch) the borrowed units and the
         // range held still; with every word unchanged, each slot held its value from its first
@@ -202,21 +215,12 @@ int NestingCount::value() const noexcept {
     }
 }
 
+int NestingCount::value() const noexcept { return exactCount(false); }
+
 bool NestingCount::raised() const noexcept {
     if (const Slot* own = ownSlot())
         if (countOf(own->word.load()) > 0 && borrowed_.load() == 0) return true;
-    // A slot seen above zero while nothing is borrowed and no freeze has begun is enough; any
-    // other answer needs the exact count.
-    const std::uint64_t epoch = epoch_.load();
-    if (!(epoch & 1) && borrowed_.load() == 0) {
-        const int used = slotsInUse_.load();
-        for (int i = 0; i < used; ++i)
-            if (countOf(slots_[i].word.load()) > 0) {
-                if (epoch_.load() == epoch) return true;
-                break;
-            }
-    }
-    return value() > 0;
+    return exactCount(true) > 0;
 }
 
 // A render thread's slot, given back when the thread ends.

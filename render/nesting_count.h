@@ -80,6 +80,9 @@ private:
     int frozenSum() const noexcept;
     // Reads the first `used` slots and the overflow slot into `words`; their counts' sum.
     int collect(std::uint64_t* words, int used) const noexcept;
+    // The count at one instant during the call; with `stopAtRaisedSlot`, 1 as soon as a slot
+    // shows that it is above zero.
+    int exactCount(bool stopAtRaisedSlot) const noexcept;
 
     std::array<Slot, kSlots> slots_{};
     Slot overflow_;
