@@ -168,10 +168,14 @@ RTCRayHit makeRay(Vec3 origin, Vec3 direction, double tnear, double tfar, unsign
 } // namespace
 
 HostGeometry::HostGeometry(const Scene& scene, double time) : time_(time), embree_(new Embree) {
+    // One build thread: the tree, and so every tie between coincident triangles, is the same
+    // whatever the machine and the render's thread count. The build is serial frame set-up, so
+    // it uses the standard binned build: the spatial-split build took two to three times as long
+    // for no measurable gain in tracing.
     embree_->device = rtcNewDevice("threads=1");
     if (!embree_->device) throw std::runtime_error("Embree could not start a device");
     embree_->scene = rtcNewScene(embree_->device);
-    rtcSetSceneBuildQuality(embree_->scene, RTC_BUILD_QUALITY_HIGH);
+    rtcSetSceneBuildQuality(embree_->scene, RTC_BUILD_QUALITY_MEDIUM);
 
     for (const auto& itemPtr : scene.items(ItemType::Object)) {
         const Item& item = *itemPtr;
