@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -275,17 +274,11 @@ FrameImage FrameRenderer::render(int frame, const ProgressCallback& progress) {
         for (std::size_t pass = 0; pass < plan.size(); ++pass) {
             const PassPlan& p = plan[pass];
             host.setTime(p.time);
-            // The host's geometry for a new time is built while the handlers set up theirs:
-            // both only read the scene, and each is one thread's serial work.
-            std::future<std::unique_ptr<HostGeometry>> building;
-            if (!geometry || geometry->time() != p.time)
-                building = std::async(std::launch::async, [&scene, time = p.time] {
-                    return std::make_unique<HostGeometry>(scene, time);
-                });
             for (Instance* i : handlers.all)
                 if (const LWError e = i->newTime(frame, p.time))
                     handlerFailed(session_, *i, "newTime", e);
-            if (building.valid()) geometry = building.get();
+            if (!geometry || geometry->time() != p.time)
+                geometry = std::make_unique<HostGeometry>(scene, p.time);
             // No item moves until the pass ends: its motion is evaluated once.
             const FrozenMotion motion(scene, p.time);
             const MotionFreeze freeze(host, motion);
