@@ -22,6 +22,8 @@
 //   held together at one instant in between.
 // A thread beyond the table's slots shares one overflow slot, changed only with every slot
 // frozen: slower, still exact.
+// A count must outlive every thread that changed it (each gives its slot back as it ends); a
+// thread takes a slot in the first count it changes only, and uses the overflow slot of others.
 #pragma once
 
 #include <array>
