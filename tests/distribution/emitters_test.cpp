@@ -6,6 +6,7 @@
 #include "tests/distribution/nodes_at_host_time.h"
 #include "tests/support/host_scene.h"
 #include "vecmath/matrix34.h"
+#include "tests/support/vec3_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 namespace varnix {
 namespace {
 
+using varnix::test::expectNear;
+
 using refhost::gridMesh;
 using refhost::MeshPoint;
 using test::handleOf;
@@ -25,12 +28,6 @@ using test::polygonMesh;
 
 constexpr double pi = std::numbers::pi;
 constexpr float floatTolerance = 1e-6f;
-
-void expectNear(Vec3 actual, Vec3 expected, double tolerance = 1e-6) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void expectMatrixNear(const float* actual, const Matrix34& expected, double tolerance = 1e-6) {
     for (int i = 0; i < 12; ++i)
@@ -180,10 +177,10 @@ TEST(PolygonEmitter, StandsOnTheNormalAtTheCentre) {
     const double a = std::sqrt(0.5);
     // The smallest rotation from +Y to the normal turns about Z, so Z stays (0, 0, 1).
     const Matrix34 m = world(lists.nodes[0]);
-    expectNear(m.column(0), {a, a, 0});
-    expectNear(m.column(1), {-a, a, 0});
-    expectNear(m.column(2), {0, 0, 1});
-    expectNear(m.column(3), {1.0 / 3, 1.0 / 3, 10 + 1.0 / 3});
+    expectNear(m.column(0), {a, a, 0}, 1e-6);
+    expectNear(m.column(1), {-a, a, 0}, 1e-6);
+    expectNear(m.column(2), {0, 0, 1}, 1e-6);
+    expectNear(m.column(3), {1.0 / 3, 1.0 / 3, 10 + 1.0 / 3}, 1e-6);
     EXPECT_EQ(lists.nodes[0].random, elementHash(1));
 }
 
@@ -197,7 +194,7 @@ TEST(PolygonEmitter, DegeneratePolygonStandsOnWorldUp) {
     instancer.emitterType = 1;
     const InstanceLists lists = nodesAtHostTime(instancer);
     ASSERT_EQ(lists.size(), 1u);
-    expectNear(normalize(world(lists.nodes[0]).column(1)), {0, 1, 0});
+    expectNear(normalize(world(lists.nodes[0]).column(1)), {0, 1, 0}, 1e-6);
 }
 
 // A 2 x 4 rectangle (rest positions) whose short edges are 1 (towards −Z) and 3 (towards +Z);
@@ -281,8 +278,8 @@ TEST(Emitters, NonFiniteSettingsCountAsDefaultsAndNeverReachTheNodes) {
     InstanceLists lists = nodesAtHostTime(instancer);
     ASSERT_EQ(lists.size(), 16u);
     for (const InstanceNode& node : lists.nodes) {
-        expectNear(world(node).column(0), {1, 0, 0});
-        expectNear(world(node).column(1), {0, 1, 0});
+        expectNear(world(node).column(0), {1, 0, 0}, 1e-6);
+        expectNear(world(node).column(1), {0, 1, 0}, 1e-6);
     }
     // A NaN, infinite or negative density counts as 0.
     for (double density : {nan, inf, -1.0}) {
@@ -306,13 +303,13 @@ TEST(Emitters, PointAtAMissingTargetDoesNotAim) {
     rep.target = handleOf(target);
     const InstanceLists aimed = nodesAtHostTime(instancer);
     ASSERT_EQ(aimed.size(), 2u);
-    expectNear(normalize(world(aimed.nodes[0]).column(2)), normalize(Vec3{0.5, 0, -10}));
+    expectNear(normalize(world(aimed.nodes[0]).column(2)), normalize(Vec3{0.5, 0, -10}), 1e-6);
     // No item, or an item the scene no longer has: the instances keep the item's axes.
     for (std::uint32_t missing : {0u, 0x10000063u}) {
         rep.target = reinterpret_cast<LWItemID>(static_cast<std::uintptr_t>(missing));
         const InstanceLists lists = nodesAtHostTime(instancer);
         ASSERT_EQ(lists.size(), 2u);
-        expectNear(world(lists.nodes[0]).column(2), {0, 0, 1});
+        expectNear(world(lists.nodes[0]).column(2), {0, 0, 1}, 1e-6);
     }
 }
 

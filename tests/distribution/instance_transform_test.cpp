@@ -5,6 +5,7 @@
 #include "distribution/emitters.h"
 #include "distribution/random.h"
 #include "settings/representative_settings.h"
+#include "tests/support/vec3_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,9 @@
 namespace varnix {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using varnix::test::expectNear;
 
-void expectNear(Vec3 actual, Vec3 expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+constexpr double pi = std::numbers::pi;
 
 double determinant(const Matrix34& m) {
     return dot(cross(m.column(0), m.column(1)), m.column(2));

@@ -1,6 +1,7 @@
 // The distribution's pure maths: matrix conventions, the inverse rule, normalize's fallback and
 // the smallest rotation between two directions.
 #include "vecmath/matrix34.h"
+#include "tests/support/vec3_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,9 @@
 namespace varnix {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+using varnix::test::expectNear;
 
-void expectNear(Vec3 actual, Vec3 expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+constexpr double pi = std::numbers::pi;
 
 void expectNear(const Matrix34& actual, const Matrix34& expected, double tolerance = 1e-12) {
     for (int i = 0; i < 12; ++i)
@@ -27,18 +24,18 @@ void expectNear(const Matrix34& actual, const Matrix34& expected, double toleran
 
 TEST(Matrix34, RotationsFollowTheHostsAxes) {
     // Heading turns +X towards −Z, pitch turns +Y towards +Z, bank turns +X towards +Y.
-    expectNear(applyLinear(rotationY(pi / 2), {1, 0, 0}), {0, 0, -1});
-    expectNear(applyLinear(rotationX(pi / 2), {0, 1, 0}), {0, 0, 1});
-    expectNear(applyLinear(rotationZ(pi / 2), {1, 0, 0}), {0, 1, 0});
+    expectNear(applyLinear(rotationY(pi / 2), {1, 0, 0}), {0, 0, -1}, 1e-12);
+    expectNear(applyLinear(rotationX(pi / 2), {0, 1, 0}), {0, 0, 1}, 1e-12);
+    expectNear(applyLinear(rotationZ(pi / 2), {1, 0, 0}), {0, 1, 0}, 1e-12);
     const double h = 0.3, p = -1.1, b = 2.4;
-    expectNear(rotationHpb(h, p, b), rotationY(h) * rotationX(p) * rotationZ(b));
+    expectNear(rotationHpb(h, p, b), rotationY(h) * rotationX(p) * rotationZ(b), 1e-12);
 }
 
 TEST(Matrix34, ProductAppliesTheRightFactorFirst) {
     const Matrix34 a = translation({1, 2, 3});
     const Matrix34 b = scaling({2, 2, 2});
-    expectNear(applyPoint(a * b, {1, 1, 1}), {3, 4, 5});
-    expectNear(applyPoint(b * a, {1, 1, 1}), {4, 6, 8});
+    expectNear(applyPoint(a * b, {1, 1, 1}), {3, 4, 5}, 1e-12);
+    expectNear(applyPoint(b * a, {1, 1, 1}), {4, 6, 8}, 1e-12);
 }
 
 TEST(Matrix34, InverseUndoesAGeneralAffineMatrix) {
@@ -142,14 +139,14 @@ TEST(SinCos, AgreesWithTheLibraryToTheLastBits) {
 
 TEST(Matrix34, AimFrameKeepsYClosestToUp) {
     const Matrix34 f = aimFrame(normalize(Vec3{1, 1, 0}));
-    expectNear(f.column(2), normalize(Vec3{1, 1, 0}));
-    expectNear(f.column(0), {0, 0, -1});
-    expectNear(f.column(1), normalize(Vec3{-1, 1, 0}));
+    expectNear(f.column(2), normalize(Vec3{1, 1, 0}), 1e-12);
+    expectNear(f.column(0), {0, 0, -1}, 1e-12);
+    expectNear(f.column(1), normalize(Vec3{-1, 1, 0}), 1e-12);
     // Straight up or down: X stays on (1, 0, 0) and the frame remains a rotation.
     for (const Vec3 z : {Vec3{0, 1, 0}, Vec3{0, -1, 0}}) {
         const Matrix34 g = aimFrame(z);
-        expectNear(g.column(0), {1, 0, 0});
-        expectNear(g.column(2), z);
+        expectNear(g.column(0), {1, 0, 0}, 1e-12);
+        expectNear(g.column(2), z, 1e-12);
         EXPECT_NEAR(dot(cross(g.column(0), g.column(1)), g.column(2)), 1.0, 1e-15);
     }
 }

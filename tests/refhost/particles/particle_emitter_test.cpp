@@ -5,20 +5,17 @@
 #include <cmath>
 
 #include "refhost/scene/scene.h"
+#include "tests/support/vec3_expect.h"
 
 namespace refhost {
 namespace {
+
+using varnix::test::expectNear;
 
 constexpr double kPi = 3.14159265358979323846;
 
 Vec3 vec(const std::vector<float>& v, std::size_t i) {
     return {v[3 * i], v[3 * i + 1], v[3 * i + 2]};
-}
-
-void expectNear(Vec3 a, Vec3 b, double tolerance = 1e-5) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // An emitter at (1, 2, 3), turned 90 degrees in heading (its +Z now points along world +X) and
@@ -74,8 +71,8 @@ TEST_F(ParticleEmitterTest, PositionsAndVelocitiesWorkedByHand) {
     ParticleState s = evaluateParticles(scene, emitter, 1.1);
     ASSERT_EQ(s.count(), 3u);
     // Particle 1, age 0.6: (1, 2, 3) + (2, 4, 0) * 0.6 + 0.5 * (0, -10, 0) * 0.36.
-    expectNear(vec(s.position, 1), {2.2, 2.6, 3.0});
-    expectNear(vec(s.velocity, 1), {2.0, -2.0, 0.0});
+    expectNear(vec(s.position, 1), {2.2, 2.6, 3.0}, 1e-5);
+    expectNear(vec(s.velocity, 1), {2.0, -2.0, 0.0}, 1e-5);
     EXPECT_FLOAT_EQ(s.size[1], 0.25f);
     expectNear(vec(s.scale, 1), {1.0, 1.0, 1.0}, 0.0);
     expectNear(vec(s.rotation, 1), {0.0, 0.0, 0.0}, 0.0);
@@ -83,7 +80,7 @@ TEST_F(ParticleEmitterTest, PositionsAndVelocitiesWorkedByHand) {
     // Particle 0 died at age 1.2 and stays where it died: (1 + 2.4, 2 + 4.8 - 7.2, 3).
     s = evaluateParticles(scene, emitter, 1.3);
     EXPECT_EQ(s.enable[0], kParticleDead);
-    expectNear(vec(s.position, 0), {3.4, -0.4, 3.0});
+    expectNear(vec(s.position, 0), {3.4, -0.4, 3.0}, 1e-5);
 }
 
 TEST_F(ParticleEmitterTest, HeightFollowsTheGravityParabola) {
@@ -108,7 +105,7 @@ TEST_F(ParticleEmitterTest, ParticlesLeaveWhereTheEmitterWasAtBirth) {
     ParticleState s = evaluateParticles(scene, emitter, 1.7);
     ASSERT_EQ(s.count(), 4u);
     for (std::size_t k = 0; k < 4; ++k)
-        expectNear(vec(s.position, k), {0.5 * static_cast<double>(k), 2.0, 3.0});
+        expectNear(vec(s.position, k), {0.5 * static_cast<double>(k), 2.0, 3.0}, 1e-5);
 }
 
 TEST_F(ParticleEmitterTest, CountStopsAtMaxParticles) {

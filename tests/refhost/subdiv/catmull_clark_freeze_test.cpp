@@ -8,9 +8,12 @@
 #include "refhost/scene/four_cc.h"
 #include "refhost/subdiv/frozen_mesh.h"
 #include "refhost/scene/mesh_factory.h"
+#include "tests/support/vec3_expect.h"
 
 namespace refhost {
 namespace {
+
+using varnix::test::expectNear;
 
 // A cube of edge 2 (corners at +-1) whose six quads are subdivision patches.
 MeshLayer subdCube() {
@@ -22,12 +25,6 @@ MeshLayer subdCube() {
 
 Vec3 at(const MeshLayer& l, std::uint32_t i) {
     return {l.points[i].x, l.points[i].y, l.points[i].z};
-}
-
-void expectNear(Vec3 a, Vec3 b, double tolerance = 1e-5) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // Every polygon's vertices name points of the layer.
@@ -78,7 +75,7 @@ TEST(CatmullClarkFreeze, PointsLieOnTheLimitSurface) {
         // The last eight points descend from the cage's corners, in cage order.
         std::size_t first = frozen.points.size() - cage.points.size();
         for (std::uint32_t i = 0; i < 8; ++i)
-            expectNear(at(frozen, static_cast<std::uint32_t>(first + i)), at(cage, i) * 0.5);
+            expectNear(at(frozen, static_cast<std::uint32_t>(first + i)), at(cage, i) * 0.5, 1e-5);
         for (std::uint32_t i = 0; i < frozen.points.size(); ++i) {
             double r = std::sqrt(dot(at(frozen, i), at(frozen, i)));
             EXPECT_GE(r, 68.0 / 81.0 - 1e-5);
@@ -91,7 +88,7 @@ TEST(CatmullClarkFreeze, PointsLieOnTheLimitSurface) {
         Vec3 centre{};
         for (std::uint32_t v : cage.polygons[f].vertices)
             centre = centre + at(cage, v) * 0.25;
-        expectNear(at(frozen, f), centre * (68.0 / 81.0));
+        expectNear(at(frozen, f), centre * (68.0 / 81.0), 1e-5);
     }
 }
 
