@@ -1,5 +1,6 @@
 #include "render/nesting_count.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace varnix {
@@ -189,17 +190,10 @@ int NestingCount::exactCount(bool stopAtRaisedSlot) const noexcept {
         if (epoch & 1) continue;
         const int used = slotsInUse_.load();
         const int borrowed = borrowed_.load();
-        int sum = 0;
-        bool raisedSlotSeen = false;
-        for (int i = 0; i < used; ++i) {
-            first[i] = slots_[i].word.load();
-            sum += countOf(first[i]);
-            raisedSlotSeen = raisedSlotSeen || countOf(first[i]) > 0;
-        }
-        first[used] = overflow_.word.load();
-        sum += countOf(first[used]);
+        const int sum = collect(first, used);
         // A slot above zero while nothing is borrowed: the count was above zero when it was read.
-        if (stopAtRaisedSlot && raisedSlotSeen && borrowed == 0) {
+        if (stopAtRaisedSlot && borrowed == 0 &&
+            std::any_of(first, first + used + 1, [](std::uint64_t w) { return countOf(w) > 0; })) {
             if (epoch_.load() == epoch) return 1;
             continue;
         }
@@ -207,11 +201,8 @@ int NestingCount::exactCount(bool stopAtRaisedSlot) const noexcept {
         // With no freeze or lease begun (an even, unchanged epoch) the borrowed units and the
         // range held still; with every word unchanged, each slot held its value from its first
         // read to its second, so all of them at once between the two collections.
-        if (epoch_.load() != epoch) continue;
-        bool same = true;
-        for (int i = 0; i <= used; ++i)
-            same = same && first[i] == second[i];
-        if (same) return sum - borrowed;
+        if (epoch_.load() == epoch && std::equal(first, first + used + 1, second))
+            return sum - borrowed;
     }
 }
 
