@@ -5,8 +5,10 @@
 // `renderMutex` guards both registries and the instance sets and their time.
 // `pixelFilterNesting` keeps its own exact, lock-free count instead: it changes several times per
 // shaded pixel and is read on every ray, and a lock there would only serialise the render
-// threads. Registries hold non-owning pointers: objects add themselves at the end of
-// their constructor and remove themselves at the start of their destructor.
+// threads.
+//
+// Registries hold non-owning pointers: objects add themselves at the end of their constructor
+// and remove themselves at the start of their destructor.
 //
 // The sets are built in newTime and released in cleanup (and when the time changes), both outside
 // evaluation; between the two, render threads query them without the lock and never change
